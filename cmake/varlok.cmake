@@ -1,0 +1,20 @@
+# One place for the flags every target shares.
+#
+# Single-precision results must be rounded after every operation, exactly as the
+# original machine did: no fused multiply-add, no excess precision.
+function(varlok_target target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+      -Wno-sign-conversion -Werror=return-type)
+    target_compile_options(${target} PUBLIC -ffp-contract=off)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "i.86")
+      target_compile_options(${target} PUBLIC -msse2 -mfpmath=sse)
+    endif()
+  endif()
+  if(VARLOK_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()

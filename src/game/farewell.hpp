@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/machine.hpp"
+
+namespace varlok {
+
+// Thanks the player on whichever screen is showing and ends the program.
+[[noreturn]] void sayFarewell(Machine& machine);
+
+}  // namespace varlok

@@ -1,0 +1,52 @@
+#include "game/game_over.hpp"
+
+#include <cmath>
+
+#include "game/farewell.hpp"
+#include "game/high_score.hpp"
+
+namespace varlok {
+namespace {
+
+void celebrateHighScore(Machine& m, GameState& s) {
+  m.locate(5, 1);
+  m.printText("CONGRATULATIONS YOU HAVE THE HIGH SCORE.", true);
+  // Over the status line's high score, which stood at the same place.
+  m.locate(1, 27);
+  m.printText("HIGH ", false);
+  m.printNumber(s.score, false);
+  // Queued in the background: they sound on while the messages appear.
+  for (int tone = 0; tone < 50; ++tone) {
+    const float hz = 1000.0f + 4000.0f * m.nextRandom(s.random);
+    m.playTone(static_cast<int>(std::round(hz)), 1.0f);
+  }
+  writeHighScore(m, s);
+}
+
+}  // namespace
+
+void gameOver(Machine& m, GameState& s) {
+  s.cannonDX = 0;
+  s.lastKey.clear();
+  // Keys pressed during play never answer the wait below.
+  m.flushKeyboard();
+  if (s.score >= s.highScore) celebrateHighScore(m, s);
+
+  m.locate(10, 15);
+  m.printText("GAME OVER", true);
+  m.locate(12, 4);
+  m.printText("PRESS RETURN TO START A NEW GAME", true);
+  m.locate(14, 7);
+  m.printText("PRESS  'X`  TO STOP PLAYING", true);
+
+  for (;;) {
+    s.keyIn = m.pollKey();
+    if (s.keyIn == "\r") {
+      s.score = 0.0f;
+      return;
+    }
+    if (s.keyIn == "X" || s.keyIn == "x") sayFarewell(m);
+  }
+}
+
+}  // namespace varlok

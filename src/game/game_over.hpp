@@ -1,0 +1,12 @@
+#pragma once
+#include "game/game_state.hpp"
+#include "platform/machine.hpp"
+
+namespace varlok {
+
+// Over the frozen playfield: the high-score check (equal counts) with its
+// congratulation, tones and file write, the messages, and the key wait.
+// Returns on Enter with the score at 0; X or x leads to the farewell.
+void gameOver(Machine& machine, GameState& state);
+
+}  // namespace varlok

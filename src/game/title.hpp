@@ -1,0 +1,12 @@
+#pragma once
+#include "game/game_state.hpp"
+#include "platform/machine.hpp"
+
+namespace varlok {
+
+// The title block with its credits, the tone sweep that wipes it, the
+// instructions, the colour question and the start prompt. Returns on Space;
+// X or x there leads to the farewell.
+void showTitle(Machine& machine, GameState& state);
+
+}  // namespace varlok

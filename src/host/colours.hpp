@@ -1,0 +1,20 @@
+#pragma once
+// How the adapter's colour numbers look: the usual RGB values of the 16 text
+// colours and the two graphics palettes, and grey shades of their brightness
+// with the colour signal off.
+#include <array>
+#include <cstdint>
+
+#include "platform/screen.hpp"
+
+namespace varlok {
+
+using Rgb = std::uint32_t;  // 0xRRGGBB
+
+Rgb textColour(int colour);
+
+// The screen as shown: 320x200 RGB values.
+using Picture = std::array<Rgb, Screen::width * Screen::height>;
+void renderPicture(const Screen& screen, bool blinkOn, Picture& out);
+
+}  // namespace varlok

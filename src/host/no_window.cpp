@@ -1,0 +1,9 @@
+#include "host/window.hpp"
+
+namespace varlok {
+
+std::unique_ptr<Host> openWindow(const Options&, bool) {
+  throw NoWindow("cannot open a window: this build has none; --headless runs without one");
+}
+
+}  // namespace varlok

@@ -1,0 +1,61 @@
+#include "host/screen_dump.hpp"
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "host/colours.hpp"
+
+namespace varlok {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+[[noreturn]] void cannotWrite(const std::string& path) { throw std::runtime_error("cannot write " + path); }
+
+}  // namespace
+
+void dumpScreen(const Screen& screen, const std::string& path) {
+  if (endsWith(path, ".png")) {
+    writePng(screen, path);
+  } else if (endsWith(path, ".pgm")) {
+    writePgm(screen, path);
+  } else {
+    throw std::runtime_error(path + ": a screen dump is .png or .pgm");
+  }
+}
+
+void writePgm(const Screen& screen, const std::string& path) {
+  std::array<std::uint8_t, Screen::width * Screen::height> numbers;
+  screen.render(numbers, true);
+  std::ofstream out(path, std::ios::binary);
+  if (!out) cannotWrite(path);
+  out << "P5\n" << Screen::width << ' ' << Screen::height << "\n15\n";
+  out.write(reinterpret_cast<const char*>(numbers.data()), static_cast<std::streamsize>(numbers.size()));
+  if (!out.flush()) cannotWrite(path);
+}
+
+void writePng(const Screen& screen, const std::string& path) {
+  auto picture = std::make_unique<Picture>();
+  renderPicture(screen, true, *picture);
+  std::vector<png_byte> rows(static_cast<std::size_t>(Screen::width * Screen::height * 3));
+  for (std::size_t i = 0; i < picture->size(); ++i) {
+    rows[i * 3] = static_cast<png_byte>((*picture)[i] >> 16);
+    rows[i * 3 + 1] = static_cast<png_byte>((*picture)[i] >> 8);
+    rows[i * 3 + 2] = static_cast<png_byte>((*picture)[i]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = Screen::width;
+  image.height = Screen::height;
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr)) cannotWrite(path);
+}
+
+}  // namespace varlok

@@ -1,0 +1,14 @@
+#pragma once
+// Screen dumps: ".png" the colours as shown, ".pgm" the colour number of each
+// pixel (0-3 graphics, 0-15 text). Throws std::runtime_error with one line.
+#include <string>
+
+#include "platform/screen.hpp"
+
+namespace varlok {
+
+void dumpScreen(const Screen& screen, const std::string& path);
+void writePng(const Screen& screen, const std::string& path);
+void writePgm(const Screen& screen, const std::string& path);
+
+}  // namespace varlok

@@ -1,0 +1,12 @@
+#pragma once
+#include "game/game_state.hpp"
+#include "platform/machine.hpp"
+
+namespace varlok {
+
+// Draws each of the seven sprite shapes on the cleared graphics screen,
+// captures it into its image and erases it again. Called once a run, after the
+// graphics mode and palette are set; leaves the line at y 199 and pen colour 0.
+void buildSprites(Machine& machine, GameState& state);
+
+}  // namespace varlok

@@ -1,0 +1,112 @@
+#pragma once
+// The emulated machine as the game sees it: every operation it may call, each
+// charged to game time from the cost table. The screen, speaker, keyboard and
+// files are owned here; a host is shown them at every frame boundary.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/game_time.hpp"
+#include "platform/host.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/random.hpp"
+#include "platform/record_file.hpp"
+#include "platform/screen.hpp"
+#include "platform/speaker.hpp"
+#include "platform/tune.hpp"
+
+namespace varlok {
+
+class Machine {
+ public:
+  explicit Machine(Host& host);
+
+  // Set-up by the program's owner before the run.
+  void setSeconds(int seconds) { seconds_ = seconds; }  // what timeOfDay reads as seconds
+  void placeFile(const std::string& name, const std::string& path) { filePaths_[name] = path; }
+  void setFileWriteSeam(const FileWriteSeam& seam) { seam_ = &seam; }
+
+  // Display: text and graphics screens.
+  void setTextMode();
+  void setGraphicsMode(int monochrome);
+  void clearScreen();
+  void setTextColour(int colour);
+  void setPalette(int background, int palette);
+  void locate(int row, int column);
+  void printText(std::string_view text, bool endLine);
+  void printNumber(float value, bool endLine);
+  void setPixel(int x, int y, int colour);
+  void drawLine(int x1, int y1, int x2, int y2, int colour);
+  void drawLine(int x2, int y2, int colour);
+  void fillBox(int x1, int y1, int x2, int y2, int colour);
+  void drawCircle(int cx, int cy, int radius, int colour);
+  void drawCircle(int cx, int cy, int radius, int colour, float start, float end);
+  void floodFill(int x, int y, int paint, int border);
+  void captureImage(int x1, int y1, int x2, int y2, SpriteImage& image);
+  void putImage(int x, int y, const SpriteImage& image);
+
+  // Sound: tunes and tones, foreground or background as the tunes say.
+  void playTune(std::string_view tune);
+  void playTone(int hz, float ticks);
+
+  // Keyboard.
+  std::string pollKey();
+  void flushKeyboard();
+
+  // Clock and random numbers (the random state belongs to the caller's state).
+  std::string timeOfDay();
+  void seedRandom(RandomState& random, std::int16_t n);
+  float nextRandom(RandomState& random);
+
+  // Record files by file number, open until the machine goes.
+  void openRecordFile(int file, const std::string& name, int recordLength);
+  void readRecord(int file, int record, std::span<std::uint8_t> buffer);
+  void writeRecord(int file, int record, std::span<const std::uint8_t> buffer);
+
+  // Busy waits: the title's counting pause and the waits for absent objects.
+  void delay(int units);
+  void countingPause(int passes);
+
+  // Ends the run; `why` is what the trace will say.
+  [[noreturn]] void endProgram(const std::string& why);
+
+  // The run is over: hand the host the last frame.
+  void finish(bool failed);
+
+  GameTime now() const { return now_; }
+  const Screen& screen() const { return screen_; }
+  Screen& screen() { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  std::int64_t polls() const { return keyboard_.polls(); }
+  const MusicState& music() const { return music_; }
+  // The seconds the last timeOfDay read, which a recording keeps.
+  std::optional<int> secondsRead() const { return secondsRead_; }
+
+ private:
+  void charge(GameTime ticks);
+  void advanceTo(GameTime time);
+  void queueSound(const SoundEntry& entry);
+  RecordFile& openFile(int file);
+
+  Host& host_;
+  GameTime now_ = 0;
+  std::int64_t frame_ = 0;
+  GameTime nextFrame_ = frameBoundary(1);
+  Screen screen_;
+  Speaker speaker_;
+  MusicState music_;
+  Keyboard keyboard_;
+  std::vector<ToneSegment> sounded_;
+  std::optional<int> seconds_;
+  std::optional<int> secondsRead_;
+  std::map<std::string, std::string> filePaths_;
+  const FileWriteSeam* seam_ = &systemFileWrites();
+  std::map<int, std::unique_ptr<RecordFile>> files_;
+};
+
+}  // namespace varlok

@@ -1,0 +1,98 @@
+#pragma once
+// The colour graphics adapter's two screens: the 40x25 text screen and the
+// 320x200 four-colour graphics screen, with one cursor, the pen colour and the
+// graphics point. Every operation changes the screen at once; arguments out of
+// range throw MachineFailure with the machine's message. Nothing here costs
+// game time: the Machine charges its cost table around these calls.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/sprite_image.hpp"
+
+namespace varlok {
+
+enum class ScreenMode { text, graphics };
+
+struct TextCell {
+  std::uint8_t character = ' ';  // code page 437
+  std::uint8_t foreground = 7;   // 0-15, 16-31 the same colour blinking
+  std::uint8_t background = 0;   // 0-7
+  bool operator==(const TextCell&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int width = 320;
+  static constexpr int height = 200;
+  static constexpr int rows = 25;
+  static constexpr int columns = 40;
+
+  // Mode changes and clearing (the title and the graphics set-up).
+  void setTextMode();
+  void setGraphicsMode(int monochrome);
+  void clear();
+  void setTextColour(int colour);
+  void setPalette(int background, int palette);
+
+  // Text at the cursor, on whichever screen is showing.
+  void locate(int row, int column);
+  void printText(std::string_view text, bool endLine);
+  void printNumber(float value, bool endLine);
+
+  // Drawing on the graphics screen (sprite building and the playfield).
+  void setPixel(int x, int y, int colour);
+  void drawLine(int x1, int y1, int x2, int y2, int colour);
+  void drawLineTo(int x2, int y2, int colour);  // starts at the graphics point
+  void fillBox(int x1, int y1, int x2, int y2, int colour);
+  void drawCircle(int cx, int cy, int radius, int colour);
+  void drawArc(int cx, int cy, int radius, int colour, float start, float end);
+  void floodFill(int x, int y, int paint, int border);
+
+  // Images: every moving object is drawn and erased with putImage.
+  void captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) const;
+  void putImage(int x, int y, const SpriteImage& image);
+
+  // What hosts, dumps and tests read.
+  ScreenMode mode() const { return mode_; }
+  bool monochrome() const { return monochrome_; }
+  int palette() const { return palette_ % 2; }
+  int background() const { return background_; }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  int penColour() const { return pen_; }
+  std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width + x)]; }
+  TextCell cell(int row, int column) const { return cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)]; }
+  // Counts every change, so a host can skip a frame that shows nothing new.
+  std::uint64_t version() const { return version_; }
+
+  // The screen as 320x200 colour numbers: 0-3 on the graphics screen; on the
+  // text screen 0-15, the glyphs drawn 8x8 per cell, blinking characters
+  // shown in their colour while blinkOn and as background otherwise.
+  void render(std::array<std::uint8_t, width * height>& out, bool blinkOn) const;
+
+ private:
+  void writeCharacter(std::uint8_t character);
+  void newLine();
+  void scrollUp();
+  void blankRows(int firstRow, int lastRow);  // text cells, in the current colours
+  void usePen(int colour);  // a colour of 4 or more keeps the pen as it is
+  void plot(int x, int y);  // with the pen colour, skipping points off the screen
+  void traceCircle(int cx, int cy, int radius, float start, float end, bool whole);
+
+  ScreenMode mode_ = ScreenMode::text;
+  bool monochrome_ = false;
+  int palette_ = 0;
+  int background_ = 0;
+  int textColour_ = 7;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  int pen_ = 3;
+  int pointX_ = 0;
+  int pointY_ = 0;
+  std::uint64_t version_ = 0;
+  std::array<std::uint8_t, width * height> pixels_{};
+  std::array<TextCell, rows * columns> cells_{};
+};
+
+}  // namespace varlok

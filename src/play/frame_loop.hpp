@@ -1,0 +1,29 @@
+#pragma once
+#include "game/game_state.hpp"
+#include "platform/machine.hpp"
+
+namespace varlok {
+
+// Told of each player phase as it starts (the trace listens here).
+class PlayWatcher {
+ public:
+  virtual ~PlayWatcher() = default;
+  virtual void playerPhaseStarts(const GameState& state) = 0;
+};
+
+// What follows a swarm tick: another tick, the player phase, or — when the
+// last gun was lost inside it — nothing more of the frame loop.
+enum class TickResult { nextTick, toPlayerPhase, lastGunLost };
+
+// The game in motion: player phase, then swarm ticks until one hands back to
+// the player. Returns only when the last gun is lost; the exit key ends the
+// program from inside.
+void frameLoop(Machine& machine, GameState& state, PlayWatcher& watcher);
+
+// Extra gun, keyboard (pause, exit, commands), cannon and shot.
+void playerPhase(Machine& machine, GameState& state);
+
+// Wave timer, then one bat step or, every fifth tick, the intruder step.
+TickResult swarmTick(Machine& machine, GameState& state);
+
+}  // namespace varlok

@@ -1,0 +1,107 @@
+#include "play/intruders.hpp"
+
+#include <cstdlib>
+
+#include "game/numbers.hpp"
+#include "play/cannon_loss.hpp"
+#include "play/shot.hpp"
+
+namespace varlok {
+namespace {
+
+// An intruder turns up at random, with chance batCount/512 a step; from its
+// score on it comes back at the first step that finds it gone. The random
+// number is drawn at every step, whatever else holds.
+bool arrives(Machine& m, GameState& s, float fromScore, std::int16_t active) {
+  const bool scoreCalls = s.score >= fromScore;
+  const bool chanceCalls = m.nextRandom(s.random) * 512.0f < static_cast<float>(s.batCount);
+  return (scoreCalls || chanceCalls) && active == 0;
+}
+
+bool raiderStep(Machine& m, GameState& s) {
+  if (arrives(m, s, 30000.0f, s.raiderActive)) {
+    m.playTune(s.tuneRaider);
+    s.raiderActive = 1;
+    s.raiderStep = add16(s.batCount, 10);
+    s.raiderX = 1;
+    s.raiderY = 20;
+    m.putImage(1, 20, s.imgRaider);
+  }
+  if (s.raiderActive == 0) {
+    m.delay(400);  // stands in for the absent raider's erase and draw
+    return true;
+  }
+
+  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+  s.raiderX = add16(s.raiderX, s.raiderStep);
+  if (s.raiderX >= 315 - s.raiderStep) {
+    s.raiderX = 1;
+    if (s.raiderY < 180) s.raiderY = add16(s.raiderY, 10);
+  }
+  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+
+  if (s.raiderY >= 179 && s.raiderX > s.cannonX - 10 && std::abs(s.cannonX - s.raiderX) < 15) {
+    m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+    s.raiderActive = 0;
+    noiseBurst(m, s);
+    return loseCannon(m, s);
+  }
+
+  if (shotHits(s, s.raiderX, s.raiderY)) {
+    m.playTune("O3 A b c O4 A b c O5 A b c");
+    s.raiderActive = 0;
+    m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+    s.score = s.score + 5000.0f;
+    printScore(m, s);
+    removeShot(m, s);
+  }
+  return true;
+}
+
+bool diverStep(Machine& m, GameState& s) {
+  if (arrives(m, s, 60000.0f, s.diverActive)) {
+    m.playTune(s.tuneDiver);
+    s.diverActive = 1;
+    s.diverX = s.cannonX;
+    s.diverY = 20;
+    s.diverDY = roundHalfUpToInt16(m.nextRandom(s.random) * static_cast<float>(s.batCount) + 10.0f);
+    m.putImage(s.diverX, 20, s.imgDiver);
+  }
+  if (s.diverActive == 0) {
+    m.delay(400);  // stands in for the absent diver's erase and draw
+    return true;
+  }
+
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  s.diverY = add16(s.diverY, s.diverDY);
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+
+  if (s.diverY > 179) {
+    m.putImage(s.diverX, s.diverY, s.imgDiver);
+    s.diverActive = 0;
+    if (s.diverX > s.cannonX - 10 && std::abs(s.cannonX - s.diverX) < 10) {
+      noiseBurst(m, s);
+      return loseCannon(m, s);
+    }
+    return true;
+  }
+
+  if (shotHits(s, s.diverX, s.diverY)) {
+    m.playTune("O4 A b c O5 A b c");
+    s.diverActive = 0;
+    m.putImage(s.diverX, s.diverY, s.imgDiver);
+    s.score = s.score + 3000.0f;
+    printScore(m, s);
+    removeShot(m, s);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool intruderStep(Machine& m, GameState& s) {
+  // After a loss by the raider, the diver's part of the step still runs.
+  return raiderStep(m, s) && diverStep(m, s);
+}
+
+}  // namespace varlok
