@@ -72,13 +72,15 @@ class Screen {
   void render(std::array<std::uint8_t, width * height>& out, bool blinkOn) const;
 
  private:
+  static constexpr int cellSize = 8;  // a character cell is 8x8 pixels
+
   void writeCharacter(std::uint8_t character);
   void newLine();
   void scrollUp();
   void blankRows(int firstRow, int lastRow);  // text cells, in the current colours
   void usePen(int colour);  // a colour of 4 or more keeps the pen as it is
   void plot(int x, int y);  // with the pen colour, skipping points off the screen
-  void traceCircle(int cx, int cy, int radius, float start, float end, bool whole);
+  void traceCircle(int cx, int cy, int radius, int n, int first, int last);
 
   ScreenMode mode_ = ScreenMode::text;
   bool monochrome_ = false;

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/failure.hpp"
+#include "platform/screen.hpp"
+
+namespace varlok {
+namespace {
+
+SpriteImage emptyImage(int capacity) {
+  SpriteImage image;
+  image.capacity = capacity;
+  return image;
+}
+
+void expectIllegal(auto&& operation) {
+  try {
+    operation();
+    ADD_FAILURE() << "no failure";
+  } catch (const MachineFailure& failure) {
+    EXPECT_STREQ(failure.what(), illegalFunctionCall);
+  }
+}
+
+class Images : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen.setGraphicsMode(0);
+    std::mt19937 random(7);
+    for (int y = 0; y < Screen::height; ++y) {
+      for (int x = 0; x < Screen::width; ++x) screen.setPixel(x, y, static_cast<int>(random() % 4));
+    }
+  }
+  std::array<std::uint8_t, Screen::width * Screen::height> shown() const {
+    std::array<std::uint8_t, Screen::width * Screen::height> out{};
+    screen.render(out, true);
+    return out;
+  }
+  Screen screen;
+};
+
+TEST_F(Images, CaptureRecordsTheRectangleBetweenCornersInAnyOrder) {
+  SpriteImage forward = emptyImage(204);
+  SpriteImage backward = emptyImage(204);
+  screen.captureImage(100, 99, 110, 102, forward);
+  screen.captureImage(110, 102, 100, 99, backward);
+  EXPECT_EQ(forward, backward);
+  EXPECT_EQ(forward.width, 11);
+  EXPECT_EQ(forward.height, 4);
+  EXPECT_EQ(forward.packedSize(), 16);  // 4 + 3 bytes a row x 4 rows
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 11; ++x) EXPECT_EQ(forward.at(x, y), screen.pixel(100 + x, 99 + y));
+  }
+}
+
+TEST_F(Images, PutIsExclusiveOrAndTwiceLeavesTheScreenAsItWas) {
+  SpriteImage image = emptyImage(42);
+  screen.captureImage(3, 4, 11, 12, image);
+  const auto before = shown();
+
+  screen.putImage(200, 150, image);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      ASSERT_EQ(screen.pixel(200 + x, 150 + y), before[(150 + y) * 320 + 200 + x] ^ image.at(x, y));
+    }
+  }
+  screen.putImage(200, 150, image);
+  EXPECT_EQ(shown(), before);
+
+  screen.putImage(311, 191, image);  // flush with the bottom-right corner
+  screen.putImage(311, 191, image);
+  EXPECT_EQ(shown(), before);
+}
+
+TEST_F(Images, PutBeyondTheScreenFailsAndChangesNothing) {
+  SpriteImage bat = emptyImage(204);
+  screen.captureImage(0, 0, 10, 3, bat);
+  const auto before = shown();
+  expectIllegal([&] { screen.putImage(310, 0, bat); });  // would reach x 320
+  expectIllegal([&] { screen.putImage(0, 197, bat); });  // would reach y 200
+  expectIllegal([&] { screen.putImage(-1, 0, bat); });
+  expectIllegal([&] { screen.putImage(0, -1, bat); });
+  EXPECT_EQ(shown(), before);
+}
+
+TEST_F(Images, CaptureBeyondTheScreenOrTheCapacityFails) {
+  SpriteImage bat = emptyImage(15);  // the 11x4 bat packs into 16 bytes
+  expectIllegal([&] { screen.captureImage(100, 99, 110, 102, bat); });
+  EXPECT_EQ(bat.width, 0);
+
+  SpriteImage roomy = emptyImage(1000);
+  expectIllegal([&] { screen.captureImage(315, 0, 320, 5, roomy); });
+  expectIllegal([&] { screen.captureImage(0, -1, 5, 5, roomy); });
+  expectIllegal([&] { screen.captureImage(0, 195, 5, 200, roomy); });
+}
+
+}  // namespace
+}  // namespace varlok
