@@ -39,7 +39,8 @@ class Speaker {
   GameTime idleAt(GameTime now) const;
 
   // Moves everything that sounded before `upTo` into `out`, in order, clipped
-  // to the time not taken before. Silence between entries is not listed.
+  // to the time not taken before. The silence entries of notes are listed
+  // with hz 0; the time between entries, when nothing was queued, is not.
   void takeSounded(GameTime upTo, std::vector<ToneSegment>& out);
 
  private:

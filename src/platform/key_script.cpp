@@ -1,0 +1,184 @@
+#include "platform/key_script.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace varlok {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct NamedKey {
+  std::string_view name;
+  std::string_view key;
+};
+
+// The keys without a printable character. The two-character ones are
+// character 0 and the key's scan code; F1-F10 are scan codes 59-68.
+constexpr std::array<NamedKey, 25> namedKeys = {{
+    {"Space", " "sv},      {"Enter", "\r"sv},     {"Esc", "\x1b"sv},    {"Tab", "\t"sv},
+    {"Backspace", "\b"sv}, {"Ins", "\0R"sv},      {"Del", "\0S"sv},     {"Up", "\0H"sv},
+    {"Down", "\0P"sv},     {"Left", "\0K"sv},     {"Right", "\0M"sv},   {"Home", "\0G"sv},
+    {"End", "\0O"sv},      {"PgUp", "\0I"sv},     {"PgDn", "\0Q"sv},    {"F1", "\0;"sv},
+    {"F2", "\0<"sv},       {"F3", "\0="sv},       {"F4", "\0>"sv},      {"F5", "\0?"sv},
+    {"F6", "\0@"sv},       {"F7", "\0A"sv},       {"F8", "\0B"sv},      {"F9", "\0C"sv},
+    {"F10", "\0D"sv},
+}};
+static_assert("\0;"sv[1] == 59 && "\0D"sv[1] == 68);
+
+constexpr std::string_view extendedPrefix = "Ext:";
+
+bool isPrintable(char c) { return c > ' ' && c <= '~'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool allDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!isDigit(c)) return false;
+  }
+  return true;
+}
+
+// A decimal number of digits only, or nothing when it exceeds `ceiling`.
+std::optional<std::int64_t> decimal(std::string_view digits, std::int64_t ceiling) {
+  if (!allDigits(digits)) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    const int digit = c - '0';
+    if (value > (ceiling - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> result;
+  std::size_t at = 0;
+  while (true) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size()) return result;
+    const std::size_t start = at;
+    while (at < line.size() && !isBlank(line[at])) ++at;
+    result.push_back(line.substr(start, at - start));
+  }
+}
+
+// A word of the file as an error message may show it: on one line, short.
+std::string quoted(std::string_view word) {
+  constexpr std::size_t shown = 32;
+  std::string text = "'";
+  for (const char c : word.substr(0, shown)) {
+    if (c >= ' ' && c <= '~') {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      text += escaped;
+    }
+  }
+  if (word.size() > shown) text += "...";
+  return text + "'";
+}
+
+class ScriptReader {
+ public:
+  explicit ScriptReader(const std::string& fileName) : fileName_(fileName) {}
+
+  void line(std::string_view text) {
+    ++lineNumber_;
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\v' ||
+                             text.back() == '\f')) {
+      text.remove_suffix(1);
+    }
+    const std::vector<std::string_view> fields = words(text);
+    if (fields.empty() || fields[0][0] == '#') return;
+    if (fields[0] == "seconds") {
+      secondsLine(fields);
+    } else if (allDigits(fields[0])) {
+      keyLine(fields);
+    } else {
+      fail("expected 'POLL KEY' or 'seconds SS', not " + quoted(fields[0]));
+    }
+  }
+
+  [[noreturn]] void fail(const std::string& message) const {
+    throw KeyScriptError(fileName_ + ":" + std::to_string(lineNumber_) + ": " + message);
+  }
+
+  KeyScript script;
+
+ private:
+  void secondsLine(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) fail("expected 'seconds SS'");
+    if (script.seconds) fail("a second 'seconds' line");
+    if (!script.keys.empty()) fail("'seconds' must come before the first key");
+    const auto value = fields[1].size() <= 2 ? decimal(fields[1], 59) : std::nullopt;
+    if (!value) fail("seconds must be 00-59, not " + quoted(fields[1]));
+    script.seconds = static_cast<int>(*value);
+  }
+
+  void keyLine(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) fail("expected a poll number and one key");
+    const auto poll = decimal(fields[0], INT64_MAX);
+    if (!poll) fail("poll number " + quoted(fields[0]) + " is too large");
+    if (*poll < 1) fail("poll numbers start at 1");
+    if (!script.keys.empty() && *poll < script.keys.back().poll) {
+      fail("poll number " + std::to_string(*poll) + " is smaller than the one before (" +
+           std::to_string(script.keys.back().poll) + ")");
+    }
+    auto key = keyFromName(fields[1]);
+    if (!key) fail("unknown key " + quoted(fields[1]));
+    script.keys.push_back({*poll, std::move(*key)});
+  }
+
+  const std::string& fileName_;
+  std::int64_t lineNumber_ = 0;
+};
+
+}  // namespace
+
+KeyScript readKeyScript(std::istream& in, const std::string& fileName) {
+  ScriptReader reader(fileName);
+  std::string text;
+  while (std::getline(in, text)) reader.line(text);
+  if (in.bad()) reader.fail("cannot be read");
+  return std::move(reader.script);
+}
+
+void writeKeyScript(std::ostream& out, const KeyScript& script) {
+  if (script.seconds) {
+    char line[16];
+    std::snprintf(line, sizeof line, "seconds %02d\n", *script.seconds);
+    out << line;
+  }
+  for (const KeyEvent& event : script.keys) {
+    const std::string name = nameOfKey(event.key);
+    if (name.empty()) throw std::invalid_argument("a key script cannot name the key " + quoted(event.key));
+    out << event.poll << ' ' << name << '\n';
+  }
+}
+
+std::optional<std::string> keyFromName(std::string_view name) {
+  if (name.size() == 1 && isPrintable(name[0])) return std::string(name);
+  for (const NamedKey& named : namedKeys) {
+    if (named.name == name) return std::string(named.key);
+  }
+  if (name.starts_with(extendedPrefix)) {
+    const auto code = decimal(name.substr(extendedPrefix.size()), 255);
+    if (code && *code >= 1) return std::string{'\0', static_cast<char>(*code)};
+  }
+  return std::nullopt;
+}
+
+std::string nameOfKey(std::string_view key) {
+  if (key.size() == 1 && isPrintable(key[0])) return std::string(key);
+  for (const NamedKey& named : namedKeys) {
+    if (named.key == key) return std::string(named.name);
+  }
+  if (key.size() == 2 && key[0] == '\0' && key[1] != '\0') {
+    return std::string(extendedPrefix) + std::to_string(static_cast<unsigned char>(key[1]));
+  }
+  return {};
+}
+
+}  // namespace varlok

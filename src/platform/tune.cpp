@@ -1,0 +1,137 @@
+#include "platform/tune.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/failure.hpp"
+
+namespace varlok {
+namespace {
+
+// Octave 6 of the equal-tempered scale with A of octave 2 at 440 Hz
+// (440 x 2^4 = 7040), rounded to whole hertz; C = 0 ... B = 11.
+constexpr std::array<int, 12> topOctave = {4186, 4435, 4699, 4978, 5274, 5588,
+                                           5920, 6272, 6645, 7040, 7459, 7902};
+constexpr int topOctaveNumber = 6;
+
+// The semitone of each note letter A-G.
+constexpr std::array<int, 7> letterSemitone = {9, 11, 0, 2, 4, 5, 7};
+
+// A whole note at tempo 1 in 1/32-tick units: 4 quarters x 60 s x 18.2 ticks/s
+// x 32 = 139776, with the clock tick rate rounded to 18.2 a second.
+constexpr int wholeNoteUnits = 139'776;
+
+// Larger than every number the language accepts; longer numbers stop growing
+// here instead of overflowing.
+constexpr int numberCeiling = 100'000;
+
+[[noreturn]] void illegal() { throw MachineFailure(illegalFunctionCall); }
+
+class TuneReader {
+ public:
+  explicit TuneReader(std::string_view text) : text_(text) {}
+
+  static constexpr int end = -1;
+
+  // The next character that is not a blank or ";", upper-cased; `end` after
+  // the last one.
+  int next() {
+    skipBlanks();
+    if (at_ == text_.size()) return end;
+    const auto c = static_cast<unsigned char>(text_[at_++]);
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  }
+
+  // Takes the next character if it is `wanted` (after blanks).
+  bool take(char wanted) {
+    skipBlanks();
+    if (at_ == text_.size() || text_[at_] != wanted) return false;
+    ++at_;
+    return true;
+  }
+
+  // A command's number in [low, high]; blanks between its digits are skipped
+  // like everywhere else.
+  int number(int low, int high) {
+    skipBlanks();
+    if (at_ == text_.size() || !isDigit(text_[at_])) illegal();
+    int value = 0;
+    while (at_ < text_.size() && (isDigit(text_[at_]) || isBlank(text_[at_]))) {
+      if (isDigit(text_[at_]) && value < numberCeiling) value = value * 10 + (text_[at_] - '0');
+      ++at_;
+    }
+    if (value < low || value > high) illegal();
+    return value;
+  }
+
+ private:
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool isBlank(char c) { return c == ' ' || c == ';'; }
+  void skipBlanks() {
+    while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The semitone of a note letter with its optional sharp or flat.
+int readSemitone(char letter, TuneReader& reader) {
+  const int natural = letterSemitone[static_cast<std::size_t>(letter - 'A')];
+  if (reader.take('+') || reader.take('#')) {
+    if (letter == 'B' || letter == 'E') illegal();
+    return natural + 1;
+  }
+  if (reader.take('-')) {
+    if (letter == 'C' || letter == 'F') illegal();
+    return natural - 1;
+  }
+  return natural;
+}
+
+void playNote(int hz, const MusicState& state, const std::function<void(const SoundEntry&)>& play) {
+  const int units = wholeNoteUnits / (state.tempo * state.length);
+  // Normal articulation: seven eighths of the note sound, the rest is silence.
+  play({hz, std::max(1, units * 7 / 8)});
+  if (units / 8 != 0) play({0, units / 8});
+}
+
+}  // namespace
+
+int notePitch(int semitone, int octave) {
+  const int divisor = 1 << (topOctaveNumber - octave);
+  return (topOctave[static_cast<std::size_t>(semitone)] + divisor / 2) / divisor;
+}
+
+void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play) {
+  TuneReader reader(tune);
+  for (int command = reader.next(); command != TuneReader::end; command = reader.next()) {
+    if (command >= 'A' && command <= 'G') {
+      playNote(notePitch(readSemitone(static_cast<char>(command), reader), state.octave), state, play);
+    } else if (command == 'O') {
+      state.octave = reader.number(0, topOctaveNumber);
+    } else if (command == 'T') {
+      state.tempo = reader.number(32, 255);
+    } else if (command == 'L') {
+      state.length = reader.number(1, 64);
+    } else if (command == 'M') {
+      const int mode = reader.next();
+      if (mode != 'F' && mode != 'B') illegal();
+      state.background = mode == 'B';
+    } else {
+      illegal();
+    }
+  }
+}
+
+int toneUnits(int hz, float ticks) {
+  // The machine plays tones from 37 Hz up to 32767 Hz, the largest positive
+  // 16-bit number.
+  if (hz < 37 || hz > 32'767) illegal();
+  if (!(ticks >= 0.0f) || ticks >= 65'536.0f) illegal();
+  // 32 x ticks is exact in single precision; the queue counts at most 65535 units.
+  return static_cast<int>(std::min(std::round(32.0f * ticks), 65'535.0f));
+}
+
+}  // namespace varlok

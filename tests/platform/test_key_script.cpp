@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.hpp"
+
+namespace varlok {
+namespace {
+
+using namespace std::string_literals;
+
+KeyScript read(const std::string& text) {
+  std::istringstream in(text);
+  return readKeyScript(in, "demo.keys");
+}
+
+std::string errorOf(const std::string& text) {
+  try {
+    read(text);
+  } catch (const KeyScriptError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(KeyScript, ReadsSecondsAndKeysSkippingCommentsAndBlankLines) {
+  const KeyScript script = read(
+      "# comment lines and blank lines are skipped\n"
+      "\n"
+      "seconds 30\r\n"
+      "1 y \t\r\n"
+      "  # an indented comment\n"
+      "1 Space\n"
+      "57 Del\n"
+      "57 #\n"
+      "9223372036854775807 Ext:200");
+  EXPECT_EQ(script.seconds, 30);
+  EXPECT_EQ(script.keys, (std::vector<KeyEvent>{{1, "y"},
+                                                {1, " "},
+                                                {57, "\0S"s},
+                                                {57, "#"},
+                                                {INT64_MAX, "\0\xC8"s}}));
+}
+
+TEST(KeyScript, SecondsAreOptionalAndTakeOneOrTwoDigits) {
+  EXPECT_EQ(read("1 a\n").seconds, std::nullopt);
+  EXPECT_EQ(read("seconds 7\n").seconds, 7);
+  EXPECT_EQ(read("seconds 00\n").seconds, 0);
+  EXPECT_EQ(read("").keys.size(), 0u);
+}
+
+TEST(KeyScript, EveryNameStandsForItsKey) {
+  const std::pair<const char*, std::string> names[] = {
+      {"Space", " "},       {"Enter", "\r"},   {"Esc", "\x1b"},   {"Tab", "\t"},    {"Backspace", "\b"},
+      {"Ins", "\0R"s},      {"Del", "\0S"s},   {"Up", "\0H"s},    {"Down", "\0P"s}, {"Left", "\0K"s},
+      {"Right", "\0M"s},    {"Home", "\0G"s},  {"End", "\0O"s},   {"PgUp", "\0I"s}, {"PgDn", "\0Q"s},
+      {"F1", "\0;"s},       {"F10", "\0D"s},   {"Ext:1", "\0\x01"s}, {"Ext:255", "\0\xFF"s},
+  };
+  for (const auto& [name, key] : names) {
+    EXPECT_EQ(keyFromName(name), key) << name;
+    EXPECT_EQ(nameOfKey(key), name);
+  }
+  EXPECT_EQ(keyFromName("Ext:083"), "\0S"s);
+  EXPECT_EQ(nameOfKey("\0S"s), "Del");
+}
+
+// Every key the reader accepts is named so that it reads back as itself.
+TEST(KeyScript, EveryKeyRoundTripsThroughItsName) {
+  std::vector<std::string> keys;
+  for (int c = 0; c < 256; ++c) {
+    keys.push_back(std::string(1, static_cast<char>(c)));
+    keys.push_back(std::string{'\0', static_cast<char>(c)});
+  }
+  int named = 0;
+  for (const std::string& key : keys) {
+    const std::string name = nameOfKey(key);
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_EQ(keyFromName(name), key) << name;
+    EXPECT_EQ(name.find_first_of(" \t\r\n"), std::string::npos) << name;
+  }
+  EXPECT_EQ(named, 94 + 5 + 255);  // printables, the named controls, Ext:1-255
+  for (const std::string& key : {""s, "\x01"s, "\x7F"s, "\x80"s, "ab"s, "\0\0"s, "\0SS"s}) {
+    EXPECT_EQ(nameOfKey(key), "");
+  }
+}
+
+TEST(KeyScript, WrittenScriptsReadBackTheSame) {
+  const KeyScript script{5, {{1, "y"}, {1, " "}, {2, "\r"}, {9, "\0;"s}, {9, "\0\x7F"s}, {12, "#"}}};
+  std::ostringstream out;
+  writeKeyScript(out, script);
+  EXPECT_EQ(out.str(), "seconds 05\n1 y\n1 Space\n2 Enter\n9 F1\n9 Ext:127\n12 #\n");
+  EXPECT_EQ(read(out.str()), script);
+
+  std::ostringstream noSeconds;
+  writeKeyScript(noSeconds, {std::nullopt, {{3, "x"}}});
+  EXPECT_EQ(noSeconds.str(), "3 x\n");
+}
+
+TEST(KeyScript, MistakesAreReportedWithFileAndLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"seconds 60", "demo.keys:1: seconds must be 00-59, not '60'"},
+      {"seconds 005", "demo.keys:1: seconds must be 00-59, not '005'"},
+      {"seconds -1", "demo.keys:1: seconds must be 00-59, not '-1'"},
+      {"seconds", "demo.keys:1: expected 'seconds SS'"},
+      {"seconds 1 2", "demo.keys:1: expected 'seconds SS'"},
+      {"# c\n1 a\nseconds 5", "demo.keys:3: 'seconds' must come before the first key"},
+      {"seconds 1\nseconds 2", "demo.keys:2: a second 'seconds' line"},
+      {"0 a", "demo.keys:1: poll numbers start at 1"},
+      {"5 a\n\n4 b", "demo.keys:3: poll number 4 is smaller than the one before (5)"},
+      {"9223372036854775808 a", "demo.keys:1: poll number '9223372036854775808' is too large"},
+      {"1 Foo", "demo.keys:1: unknown key 'Foo'"},
+      {"1 space", "demo.keys:1: unknown key 'space'"},
+      {"1 Ext:0", "demo.keys:1: unknown key 'Ext:0'"},
+      {"1 Ext:256", "demo.keys:1: unknown key 'Ext:256'"},
+      {"1 Ext:", "demo.keys:1: unknown key 'Ext:'"},
+      {"1 \x01", "demo.keys:1: unknown key '\\x01'"},
+      {"1 \xC3\xA9", "demo.keys:1: unknown key '\\xC3\\xA9'"},
+      {"1", "demo.keys:1: expected a poll number and one key"},
+      {"1 a b", "demo.keys:1: expected a poll number and one key"},
+      {"-1 a", "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not '-1'"},
+      {"Seconds 30", "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not 'Seconds'"},
+      {"x" + std::string(100, 'y'),
+       "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not 'x" + std::string(31, 'y') + "...'"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(errorOf(text), message) << text;
+}
+
+TEST(KeyScript, RandomTextIsReadOrRefusedInOneLine) {
+  const std::string pieces[] = {"seconds", " ", "\t", "\n", "\r", "#", "1", "9", "0", "-", "Ext:",
+                                "Space",   "a", "Del", "F", "\x01", "\xFF", std::string(1, '\0')};
+  std::mt19937 random(99);
+  for (int run = 0; run < 20000; ++run) {
+    std::string text;
+    for (unsigned n = random() % 16; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    try {
+      const KeyScript script = read(text);
+      for (std::size_t i = 0; i < script.keys.size(); ++i) {
+        ASSERT_GE(script.keys[i].poll, 1);
+        if (i > 0) {
+          ASSERT_GE(script.keys[i].poll, script.keys[i - 1].poll);
+        }
+        ASSERT_FALSE(nameOfKey(script.keys[i].key).empty());
+      }
+    } catch (const KeyScriptError& error) {
+      const std::string message = error.what();
+      ASSERT_EQ(message.rfind("demo.keys:", 0), 0u) << message;
+      ASSERT_EQ(message.find_first_of("\n\r"), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varlok
