@@ -3,8 +3,10 @@
 
 usage: trace_diff.py EXPECTED ACTUAL
 Lines are compared as JSON values, so number spelling and escape style do not
-matter; values and key order do. Exit status 0 when they agree, 1 otherwise.
+matter; values and key order do. A file ending in .gz is read gunzipped. Exit
+status 0 when they agree, 1 otherwise.
 """
+import gzip
 import json
 import sys
 
@@ -32,20 +34,32 @@ def first_difference(path, expected, actual):
     return None
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__.strip())
-    with open(sys.argv[1]) as e, open(sys.argv[2]) as a:
-        expected, actual = e.read().splitlines(), a.read().splitlines()
+def first_trace_difference(expected, actual):
+    """The first difference between two traces given as lists of lines, as
+    a message naming the line and the field; None when they agree."""
     for number, (e_line, a_line) in enumerate(zip(expected, actual), 1):
         found = first_difference("", json.loads(e_line), json.loads(a_line))
         if found:
-            print(f"line {number}: {found}")
-            print(f"  expected: {e_line[:400]}")
-            print(f"  actual:   {a_line[:400]}")
-            return 1
+            return (f"line {number}: {found}\n"
+                    f"  expected: {e_line[:400]}\n"
+                    f"  actual:   {a_line[:400]}")
     if len(expected) != len(actual):
-        print(f"line {min(len(expected), len(actual)) + 1}: expected {len(expected)} lines, got {len(actual)}")
+        return f"line {min(len(expected), len(actual)) + 1}: expected {len(expected)} lines, got {len(actual)}"
+    return None
+
+
+def read_lines(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rt") as f:
+        return f.read().splitlines()
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip())
+    found = first_trace_difference(read_lines(sys.argv[1]), read_lines(sys.argv[2]))
+    if found:
+        print(found)
         return 1
     return 0
 
