@@ -62,13 +62,13 @@ struct GameState {
   BatArray bombY{};
   BatArray bombActive{};
   // Capacities are the bytes the images were declared with.
-  SpriteImage imgCannon{.capacity = 102};
-  SpriteImage imgShot{.capacity = 42};
-  SpriteImage imgBomb{.capacity = 102};
-  SpriteImage imgBatA{.capacity = 204};
-  SpriteImage imgBatB{.capacity = 204};
-  SpriteImage imgRaider{.capacity = 42};
-  SpriteImage imgDiver{.capacity = 42};
+  SpriteImage imgCannon{.capacity = 102, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgShot{.capacity = 42, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgBomb{.capacity = 102, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgBatA{.capacity = 204, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgBatB{.capacity = 204, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgRaider{.capacity = 42, .width = 0, .height = 0, .pixels = {}};
+  SpriteImage imgDiver{.capacity = 42, .width = 0, .height = 0, .pixels = {}};
   RandomState random;
 };
 

@@ -1,0 +1,360 @@
+// Bombs, the raider and the diver: launch, fall, drift, arrival, and what
+// reaches the cannon.
+#include <gtest/gtest.h>
+
+#include "game/program.hpp"
+#include "picture/playfield.hpp"
+#include "play/bombs.hpp"
+#include "play/intruders.hpp"
+#include "support/rig.hpp"
+
+namespace varlok {
+namespace {
+
+struct Danger : ::testing::Test {
+  test::Rig rig;
+  GameState& s = rig.state;
+  Machine& m = rig.machine;
+
+  void SetUp() override {
+    s.random.state = 7685;
+    startNewGame(m, s);
+  }
+  void moveCannonTo(std::int16_t x) {
+    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
+    s.cannonX = x;
+    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
+  }
+  // The diver on the screen at (0, 0), standing still: it keeps the diver's
+  // arrivals and their random draws out of a test about the raider.
+  void parkDiver() {
+    s.diverActive = 1;
+    s.diverX = 0;
+    s.diverY = 0;
+    s.diverDY = 0;
+    m.putImage(0, 0, s.imgDiver);
+  }
+  // A falling bomb of bat k at (x, y), on the screen.
+  void dropBomb(int k, std::int16_t x, std::int16_t y) {
+    s.bombActive[k] = 1;
+    s.bombX[k] = x;
+    s.bombY[k] = y;
+    m.putImage(x, y, s.imgBomb);
+  }
+};
+
+TEST_F(Danger, ABatAt120DropsABombFrom135AndOneAt121None) {
+  s.batY[1] = 120;
+  s.batX[1] = 77;
+  bombStep(m, s, 1);
+  EXPECT_EQ(s.bombActive[1], 1);
+  EXPECT_EQ(s.bombX[1], 77);
+  EXPECT_EQ(s.bombY[1], 135 + s.bombDY);  // launched and fallen in the same step
+  EXPECT_GE(s.bombDY, 3);
+  EXPECT_LE(s.bombDY, 4);
+  EXPECT_EQ(s.bombDrift, 2);
+
+  s.batY[2] = 121;
+  const std::uint32_t before = s.random.state;
+  const GameTime start = m.now();
+  bombStep(m, s, 2);
+  EXPECT_EQ(s.bombActive[2], 0);
+  EXPECT_EQ(s.random.state, before);
+  EXPECT_GE(m.now() - start, 100 * 29);  // delay(100) in place of the bomb
+}
+
+TEST_F(Danger, DriftPerLaunchingBat) {
+  for (int k = 1; k <= 8; ++k) {
+    s.bombActive[k] = 0;
+    s.batY[k] = 50;
+    s.batX[k] = 150;
+    s.batCount = 8;
+    bombStep(m, s, k);
+    EXPECT_EQ(s.bombDrift, std::vector<int>({2, 2, 3, 3, 4, 4, 5, 5})[static_cast<std::size_t>(k - 1)]) << k;
+  }
+}
+
+TEST_F(Danger, DriftingBombOvershootsAndSwingsBack) {
+  s.batCount = 5;
+  s.batY[5] = 150;  // too low to launch again
+  dropBomb(5, 148, 100);
+  s.bombDrift = 4;
+  s.bombDY = 3;
+  bombStep(m, s, 5);
+  EXPECT_EQ(s.bombX[5], 152);
+  bombStep(m, s, 5);
+  EXPECT_EQ(s.bombX[5], 148);
+  moveCannonTo(148);
+  bombStep(m, s, 5);
+  EXPECT_EQ(s.bombX[5], 148);  // straight above the cannon: no drift
+}
+
+TEST_F(Danger, NoDriftForTheFirstFourBats) {
+  for (int k = 1; k <= 4; ++k) {
+    s.batY[k] = 150;
+    dropBomb(k, 100, 100);
+    s.bombDrift = 5;
+    bombStep(m, s, k);
+    EXPECT_EQ(s.bombX[k], 100) << k;
+  }
+}
+
+TEST_F(Danger, CannonTestEdges) {
+  struct Case {
+    int offset;
+    bool hit;
+  };
+  for (const Case c : {Case{-2, true}, Case{6, true}, Case{0, true}, Case{-3, false}, Case{7, false}}) {
+    test::Rig r;
+    r.state.random.state = 7685;
+    startNewGame(r.machine, r.state);
+    GameState& t = r.state;
+    t.batY[1] = 150;
+    t.bombActive[1] = 1;
+    t.bombX[1] = static_cast<std::int16_t>(t.cannonX + c.offset);
+    t.bombY[1] = 177;
+    t.bombDY = 4;
+    r.machine.putImage(t.bombX[1], t.bombY[1], t.imgBomb);
+    t.batTurn = 1;
+    bombStep(r.machine, t, 1);
+    EXPECT_EQ(t.guns, c.hit ? 4 : 5) << c.offset;
+    EXPECT_EQ(t.bombActive[1], c.hit ? 0 : 1) << c.offset;
+    if (c.hit) {
+      EXPECT_EQ(t.cannonX, 151);
+    }
+  }
+}
+
+TEST_F(Danger, ABombBesideTheCannonFallsOnAndIsTestedAgain) {
+  s.batY[1] = 150;
+  s.batTurn = 1;
+  dropBomb(1, s.cannonX + 9, 178);
+  s.bombDY = 4;
+  bombStep(m, s, 1);
+  EXPECT_EQ(s.bombY[1], 182);
+  EXPECT_EQ(s.bombActive[1], 1);
+  moveCannonTo(s.cannonX + 5);  // the cannon moves under it
+  bombStep(m, s, 1);
+  EXPECT_EQ(s.guns, 4);
+}
+
+TEST_F(Danger, ABombLandsPast185) {
+  s.batY[1] = 150;
+  dropBomb(1, 30, 183);
+  s.bombDY = 3;
+  bombStep(m, s, 1);
+  EXPECT_EQ(s.bombActive[1], 0);
+  EXPECT_EQ(s.bombY[1], 186);
+  EXPECT_EQ(s.guns, 5);
+}
+
+TEST_F(Danger, RaiderSweepsRightAndDescendsARowASweep) {
+  for (const std::int16_t count : {std::int16_t{3}, std::int16_t{8}}) {
+    test::Rig r;
+    r.state.random.state = 7685;
+    startNewGame(r.machine, r.state);
+    r.state.batCount = count;
+    r.state.score = 30000.0f;  // arrives at once
+    r.state.diverActive = 1;   // keep the diver out of the way
+    r.machine.putImage(0, 0, r.state.imgDiver);
+    intruderStep(r.machine, r.state);
+    const int step = count + 10;
+    EXPECT_EQ(r.state.raiderStep, step);
+    EXPECT_EQ(r.state.raiderX, 1 + step);
+    EXPECT_EQ(r.state.raiderY, 20);
+    int rightmost = 0;
+    int sweeps = 0;
+    for (int i = 0; i < 400; ++i) {
+      const int y = r.state.raiderY;
+      intruderStep(r.machine, r.state);
+      if (r.state.raiderX == 1) {
+        ++sweeps;
+        EXPECT_EQ(r.state.raiderY, std::min(y + 10, 180));
+      } else {
+        rightmost = std::max(rightmost, static_cast<int>(r.state.raiderX));
+        EXPECT_EQ((r.state.raiderX - 1) % step, 0);
+      }
+      if (r.state.raiderActive == 0) break;
+    }
+    EXPECT_EQ(rightmost, count == 3 ? 300 : 289);
+    EXPECT_LE(r.state.raiderY, 180);
+  }
+}
+
+TEST_F(Danger, RaiderHitsOnlyOnTheGroundRowAndNeverACannonAt310) {
+  moveCannonTo(310);
+  parkDiver();
+  s.score = 30000.0f;
+  for (int i = 0; i < 500; ++i) intruderStep(m, s);
+  EXPECT_EQ(s.raiderActive, 1);
+  EXPECT_EQ(s.raiderY, 180);
+  EXPECT_EQ(s.guns, 5);
+
+  moveCannonTo(150);
+  s.raiderY = 170;  // one row up: it passes over the cannon
+  for (int i = 0; i < 30 && s.raiderY == 170; ++i) {
+    intruderStep(m, s);
+    EXPECT_EQ(s.guns, 5);
+  }
+}
+
+TEST_F(Danger, DiverFallLengths) {
+  struct Case {
+    std::int16_t dy;
+    int moves;
+    int lastY;
+  };
+  for (const Case c : {Case{10, 16, 180}, Case{17, 10, 190}, Case{18, 9, 182}}) {
+    s.diverActive = 1;
+    s.diverX = 40;  // away from the cannon
+    s.diverY = 20;
+    s.diverDY = c.dy;
+    m.putImage(40, 20, s.imgDiver);
+    s.batCount = 0;  // no arrivals by chance
+    int moves = 0;
+    int lastY = 0;
+    while (s.diverActive == 1) {
+      intruderStep(m, s);
+      ASSERT_LT(moves, 30);
+      ++moves;
+      lastY = s.diverY;
+    }
+    EXPECT_EQ(moves, c.moves) << c.dy;
+    EXPECT_EQ(lastY, c.lastY) << c.dy;
+  }
+  EXPECT_EQ(s.guns, 5);
+}
+
+TEST_F(Danger, ArrivalAtExactly30000And60000) {
+  s.score = 29990.0f;
+  s.batCount = 0;  // no chance arrivals
+  intruderStep(m, s);
+  EXPECT_EQ(s.raiderActive, 0);
+  s.score = 30000.0f;
+  intruderStep(m, s);
+  EXPECT_EQ(s.raiderActive, 1);
+  EXPECT_EQ(s.diverActive, 0);
+  s.score = 60000.0f;
+  intruderStep(m, s);
+  EXPECT_EQ(s.diverActive, 1);
+  EXPECT_EQ(s.diverX, s.cannonX);
+  EXPECT_EQ(s.diverDY, 10);
+}
+
+TEST_F(Danger, DrawsTwoRandomNumbersAStepAndAThirdWhenTheDiverComes) {
+  s.batCount = 0;
+  RandomState expected = s.random;
+  intruderStep(m, s);
+  expected.next();
+  expected.next();
+  EXPECT_EQ(s.random.state, expected.state);
+  s.score = 60000.0f;
+  s.raiderActive = 1;  // already there: only the diver arrives
+  s.raiderX = 1;
+  s.raiderY = 20;
+  s.raiderStep = 10;
+  m.putImage(1, 20, s.imgRaider);
+  expected = s.random;
+  intruderStep(m, s);
+  expected.next();
+  expected.next();
+  expected.next();
+  EXPECT_EQ(s.random.state, expected.state);
+}
+
+TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
+  s.raiderActive = 1;
+  s.raiderX = 100 - 13;
+  s.raiderY = 60;
+  s.raiderStep = 13;
+  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+  s.diverActive = 1;
+  s.diverX = 100;
+  s.diverY = 60 - 10;
+  s.diverDY = 10;
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  s.shotActive = 1.0f;
+  s.shotX = 104;
+  s.shotY = 65;
+  m.putImage(s.shotX, s.shotY, s.imgShot);
+  intruderStep(m, s);
+  EXPECT_EQ(s.score, 5000.0f);
+  EXPECT_EQ(s.raiderActive, 0);
+  EXPECT_EQ(s.diverActive, 1);
+  EXPECT_EQ(s.shotActive, 0.0f);
+  EXPECT_EQ(test::textAt(rig.screen(), 1, 7, 6), " 5000 ");
+}
+
+TEST_F(Danger, ADiverIsWorth3000) {
+  s.diverActive = 1;
+  s.diverX = 100;
+  s.diverY = 50;
+  s.diverDY = 10;
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  s.shotActive = 1.0f;
+  s.shotX = 104;
+  s.shotY = 70;
+  m.putImage(s.shotX, s.shotY, s.imgShot);
+  s.batCount = 0;
+  intruderStep(m, s);
+  EXPECT_EQ(s.score, 3000.0f);
+  EXPECT_EQ(s.diverActive, 0);
+}
+
+TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
+  // The raider reaches the cannon on the ground row while the diver falls.
+  s.raiderActive = 1;
+  s.raiderStep = 13;
+  s.raiderX = static_cast<std::int16_t>(s.cannonX - 13);
+  s.raiderY = 180;
+  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+  s.diverActive = 1;
+  s.diverX = 40;
+  s.diverY = 60;
+  s.diverDY = 10;
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  s.batTurn = 1;
+  s.batCount = 0;
+  intruderStep(m, s);
+  EXPECT_EQ(s.guns, 4);
+  EXPECT_EQ(s.raiderActive, 0);
+  EXPECT_EQ(s.diverActive, 0);
+
+  // The diver lands on the cannon while the raider sweeps.
+  s.raiderActive = 1;
+  s.raiderX = 1;
+  s.raiderY = 40;
+  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
+  s.diverActive = 1;
+  s.diverX = s.cannonX;
+  s.diverY = 170;
+  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  intruderStep(m, s);
+  EXPECT_EQ(s.guns, 3);
+  EXPECT_EQ(s.raiderActive, 0);
+  EXPECT_EQ(s.diverActive, 0);
+}
+
+TEST_F(Danger, ADiverBesideTheCannonJustGoes) {
+  for (const int offset : {-10, 10}) {
+    s.diverActive = 1;
+    s.diverX = static_cast<std::int16_t>(s.cannonX + offset);
+    s.diverY = 170;
+    s.diverDY = 10;
+    s.batCount = 0;
+    m.putImage(s.diverX, s.diverY, s.imgDiver);
+    s.shotActive = 1.0f;
+    s.shotX = static_cast<std::int16_t>(s.diverX + 4);
+    s.shotY = 170;
+    m.putImage(s.shotX, s.shotY, s.imgShot);
+    intruderStep(m, s);
+    EXPECT_EQ(s.diverActive, 0) << offset;
+    EXPECT_EQ(s.guns, 5) << offset;
+    EXPECT_EQ(s.score, 0.0f) << offset;  // gone before the shot test
+    m.putImage(s.shotX, s.shotY, s.imgShot);
+    s.shotActive = 0.0f;
+  }
+}
+
+}  // namespace
+}  // namespace varlok

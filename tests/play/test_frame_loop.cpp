@@ -1,0 +1,272 @@
+// The frame loop: the cycle's order, the keyboard latch, the cannon and the shot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/program.hpp"
+#include "platform/failure.hpp"
+#include "play/frame_loop.hpp"
+#include "support/rig.hpp"
+#include "support/temp_dir.hpp"
+
+namespace varlok {
+namespace {
+
+struct NewGame : ::testing::Test {
+  test::Rig rig;
+  GameState& s = rig.state;
+  Machine& m = rig.machine;
+
+  void SetUp() override {
+    s.random.state = 7685;
+    startNewGame(m, s);
+  }
+};
+
+TEST_F(NewGame, FirstCycleServesBatsOneTwoThreeOneThenTheIntruders) {
+  std::vector<std::pair<int, TickResult>> ticks;
+  for (int i = 0; i < 5; ++i) {
+    const TickResult result = swarmTick(m, s);
+    ticks.emplace_back(s.tickCount == 0.0f ? 0 : s.batTurn, result);
+  }
+  const std::vector<std::pair<int, TickResult>> expected{{1, TickResult::nextTick},
+                                                         {2, TickResult::nextTick},
+                                                         {3, TickResult::nextTick},
+                                                         {1, TickResult::nextTick},
+                                                         {0, TickResult::toPlayerPhase}};
+  EXPECT_EQ(ticks, expected);
+  EXPECT_EQ(s.waveTimer, 6);
+}
+
+TEST_F(NewGame, ShotIsDrawnAt175FirstSeenAt160AndEndsInTheEleventhPhase) {
+  rig.type({" "});
+  std::vector<int> heights;
+  for (int phase = 1; phase <= 11; ++phase) {
+    playerPhase(m, s);
+    heights.push_back(s.shotActive == 1.0f ? s.shotY : -1);
+  }
+  EXPECT_EQ(heights, (std::vector<int>{160, 145, 130, 115, 100, 85, 70, 55, 40, 25, -1}));
+  EXPECT_EQ(s.shotX, 153);  // the cannon's x before that phase's move, plus 3
+}
+
+TEST_F(NewGame, CannonWrapsAtTheEdges) {
+  struct Case {
+    std::int16_t from, dx, to;
+  };
+  for (const Case c : {Case{310, 10, 10}, Case{10, -10, 310}, Case{311, 10, 10}, Case{300, 10, 310}, Case{20, -10, 10}}) {
+    m.putImage(s.cannonX, s.cannonY, s.imgCannon);  // take the old cannon away
+    s.cannonX = c.from;
+    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
+    s.cannonDX = c.dx;
+    s.lastKey = "";
+    playerPhase(m, s);
+    EXPECT_EQ(s.cannonX, c.to) << c.from << " by " << c.dx;
+  }
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::int16_t cannonDX;  // from 0
+  std::string lastKey;
+};
+
+TEST_F(NewGame, KeysCommandTheCannon) {
+  const std::vector<KeyCase> cases{
+      {"keypad Del with Num Lock on", {"."}, 10, "."},
+      {"keypad Del with Num Lock off", {std::string("\0S", 2)}, 10, "S"},
+      {"keypad Ins with Num Lock on", {"0"}, -10, "0"},
+      {"keypad Ins with Num Lock off", {std::string("\0R", 2)}, -10, "R"},
+      {"upper-case S", {"S"}, 10, "S"},
+      {"upper-case R", {"R"}, -10, "R"},
+      {"lower-case s commands nothing", {"s"}, 0, "s"},
+      {"lower-case r commands nothing", {"r"}, 0, "r"},
+      {"an extended key reading X does not exit", {std::string("\0X", 2)}, 0, "X"},
+      {"Down pauses until the next key", {std::string("\0P", 2), "0"}, -10, "0"},
+      {"P pauses; a key ends the pause and is obeyed", {"p", std::string("\0S", 2)}, 10, "S"},
+  };
+  for (const KeyCase& c : cases) {
+    s.cannonDX = 0;
+    s.lastKey = "";
+    for (const std::string& key : c.keys) rig.typeKey(key);
+    const auto pollsBefore = m.polls();
+    playerPhase(m, s);
+    EXPECT_EQ(s.cannonDX, c.cannonDX) << c.name;
+    EXPECT_EQ(s.lastKey, c.lastKey) << c.name;
+    EXPECT_EQ(m.polls() - pollsBefore, static_cast<std::int64_t>(c.keys.size())) << c.name;
+  }
+}
+
+TEST_F(NewGame, PauseWaitsPollingUntilAKey) {
+  KeyScript script;
+  script.keys = {{m.polls() + 40, "."}};
+  m.keyboard().replay(script);
+  rig.type({"P"});
+  playerPhase(m, s);
+  EXPECT_EQ(m.polls(), script.keys[0].poll);
+  EXPECT_EQ(s.lastKey, ".");
+}
+
+TEST_F(NewGame, XEndsTheProgramAlsoWhilePaused) {
+  for (const std::vector<const char*>& keys : {std::vector<const char*>{"X"}, {"P", "x"}}) {
+    test::Rig other;
+    other.state.random.state = 7685;
+    startNewGame(other.machine, other.state);
+    for (const char* key : keys) other.typeKey(key);
+    try {
+      playerPhase(other.machine, other.state);
+      FAIL() << "X should end the program";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.why, "exit");
+    }
+    EXPECT_EQ(test::textAt(other.screen(), 1, 1, 5), "     ");  // cleared
+  }
+}
+
+TEST_F(NewGame, FireWaitsLatchedWhileTheShotFliesAndAMoveCancelsIt) {
+  rig.type({" "});
+  playerPhase(m, s);  // fires; the cannon keeps its motion (0 here)
+  ASSERT_EQ(s.shotActive, 1.0f);
+  rig.type({" "});
+  playerPhase(m, s);
+  EXPECT_EQ(s.lastKey, " ");  // latched, not fired
+  while (s.shotActive == 1.0f) playerPhase(m, s);
+  playerPhase(m, s);  // the first phase with no shot in flight fires
+  EXPECT_EQ(s.shotActive, 1.0f);
+  EXPECT_EQ(s.shotY, 160);
+  EXPECT_EQ(s.lastKey, "");
+
+  rig.type({" "});
+  playerPhase(m, s);
+  rig.type({"."});
+  playerPhase(m, s);
+  while (s.shotActive == 1.0f) playerPhase(m, s);
+  playerPhase(m, s);
+  EXPECT_EQ(s.shotActive, 0.0f);  // the move replaced the pending fire
+  EXPECT_EQ(s.cannonDX, 10);
+}
+
+TEST_F(NewGame, FiringLeavesTheCannonMoving) {
+  s.cannonDX = -10;
+  rig.type({" "});
+  playerPhase(m, s);
+  EXPECT_EQ(s.cannonX, 140);
+  EXPECT_EQ(s.shotX, 153);
+}
+
+TEST_F(NewGame, ExtraGunOnlyForAScoreAboveTheThreshold) {
+  s.score = 50000.0f;
+  playerPhase(m, s);
+  EXPECT_EQ(s.guns, 5);
+  EXPECT_EQ(s.nextBonus, 50000.0f);
+
+  s.score = 50010.0f;
+  playerPhase(m, s);
+  EXPECT_EQ(s.guns, 6);
+  EXPECT_EQ(s.nextBonus, 100000.0f);
+  // Printed one column right of the status line's count, which stays.
+  EXPECT_EQ(test::textAt(rig.screen(), 1, 16, 9), "GUNS   5 ");
+  playerPhase(m, s);
+  EXPECT_EQ(s.guns, 6);
+}
+
+TEST_F(NewGame, FirstWaveComesAtThe1999thTickAndEightBatsAreTheLast) {
+  s.guns = 30000;  // the cannon stands still here; let the bombs take what they like
+  int ticks = 0;
+  while (s.batCount == 3) {
+    if (swarmTick(m, s) == TickResult::lastGunLost) FAIL();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 1999);
+  EXPECT_EQ(s.waveTimer, 40);
+  EXPECT_EQ(s.paletteNo, 1);
+  EXPECT_EQ(rig.screen().palette(), 1);
+
+  s.batCount = 7;
+  s.waveTimer = 1999;
+  swarmTick(m, s);
+  EXPECT_EQ(s.batCount, 8);
+  EXPECT_EQ(s.paletteNo, 2);
+  s.waveTimer = 5000;
+  for (int i = 0; i < 10; ++i) swarmTick(m, s);
+  EXPECT_EQ(s.batCount, 8);
+  EXPECT_EQ(s.paletteNo, 2);
+  EXPECT_EQ(s.waveTimer, 5010);
+}
+
+TEST_F(NewGame, WaveTimerStopsAtTheLargestInteger) {
+  s.batCount = 8;
+  s.waveTimer = 32766;
+  for (int i = 0; i < 3; ++i) swarmTick(m, s);
+  EXPECT_EQ(s.waveTimer, 32767);
+}
+
+TEST_F(NewGame, PaletteNumberPassedOnIsTheCountModulo256) {
+  s.paletteNo = 255;
+  s.waveTimer = 1999;
+  swarmTick(m, s);
+  EXPECT_EQ(s.paletteNo, 256);
+  EXPECT_EQ(rig.screen().palette(), 0);
+}
+
+// The scene behind the objects never changes while the game runs: every
+// object the state says is present is on the screen where it says, with the
+// image it says, and nothing else was drawn or left behind.
+class SceneWatcher final : public RunWatcher {
+ public:
+  explicit SceneWatcher(const Machine& machine) : machine_(machine) {}
+  void newGameStarts(const GameState&) override { first_ = true; }
+  void playerPhaseStarts(const GameState& s) override {
+    test::Pixels scene = test::sceneBehindObjects(machine_.screen(), s);
+    // Row 1 holds the changing status line.
+    std::fill(scene.begin(), scene.begin() + 8 * Screen::width, 0);
+    if (first_) {
+      scene_ = scene;
+      first_ = false;
+    }
+    ++phases;
+    if (scene != scene_) {
+      ++mismatches;
+      if (mismatches == 1) ADD_FAILURE() << "scene changed at phase " << phases;
+    }
+  }
+  void gameOverBegins(const GameState&) override { ++games; }
+
+  int phases = 0;
+  int games = 0;
+  int mismatches = 0;
+
+ private:
+  const Machine& machine_;
+  test::Pixels scene_{};
+  bool first_ = true;
+};
+
+TEST(LongRun, ObjectsAreAlwaysWhereTheStateSaysTheyAre) {
+  NullHost host;
+  Machine m(host);
+  GameState s;
+  KeyScript script;
+  script.seconds = 17;
+  std::uint32_t r = 12345;
+  const std::vector<std::string> keys{" ", " ", " ", ".", "0", std::string("\0S", 2), std::string("\0R", 2), "q", "p", "\r"};
+  script.keys = {{1, "y"}, {1, " "}};
+  for (std::int64_t poll = 3; poll < 60000; poll += 1 + (r >> 16) % 7) {
+    r = r * 1103515245u + 12345u;
+    script.keys.push_back({poll, keys[(r >> 16) % keys.size()]});
+  }
+  m.setSeconds(17);
+  test::TempDir dir;
+  m.placeFile("HISCORE", dir.file("HISCORE"));
+  m.keyboard().replay(script);
+  m.keyboard().setMaxPolls(60000);
+  SceneWatcher watcher(m);
+  EXPECT_THROW(runProgram(m, s, watcher), ProgramEnd);
+  EXPECT_GT(watcher.phases, 20000);
+  EXPECT_GE(watcher.games, 2);
+  EXPECT_EQ(watcher.mismatches, 0);
+}
+
+}  // namespace
+}  // namespace varlok

@@ -1,0 +1,97 @@
+#pragma once
+// A machine with nothing attached, the graphics screen set and the sprites
+// built, as the game has them when a new game starts.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "game/game_state.hpp"
+#include "picture/sprites.hpp"
+#include "platform/glyphs.hpp"
+#include "platform/machine.hpp"
+
+namespace varlok::test {
+
+struct Rig {
+  NullHost host;
+  Machine machine{host};
+  GameState state;
+
+  Rig() {
+    machine.setGraphicsMode(0);
+    machine.setPalette(0, 2);
+    buildSprites(machine, state);
+  }
+
+  const Screen& screen() const { return machine.screen(); }
+
+  void type(std::initializer_list<const char*> keys) {
+    for (const char* key : keys) machine.keyboard().type(key);
+  }
+  void typeKey(const std::string& key) { machine.keyboard().type(key); }
+};
+
+// Reads text back from the graphics screen: each cell is matched against the
+// glyphs in colour 3 on 0; '?' for a cell that is no character.
+inline std::string textAt(const Screen& screen, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) {
+    char found = '?';
+    for (int code = 32; code < 256 && found == '?'; ++code) {
+      const Glyph& g = glyph(static_cast<std::uint8_t>(code));
+      bool same = true;
+      for (int y = 0; y < 8 && same; ++y) {
+        for (int x = 0; x < 8 && same; ++x) {
+          const bool lit = (g[static_cast<std::size_t>(y)] >> (7 - x) & 1) != 0;
+          same = screen.pixel((c - 1) * 8 + x, (row - 1) * 8 + y) == (lit ? 3 : 0);
+        }
+      }
+      if (same) found = static_cast<char>(code);
+    }
+    text.push_back(found);
+  }
+  return text;
+}
+
+// Reads text back from the text screen's cells.
+inline std::string cellsAt(const Screen& screen, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) text.push_back(static_cast<char>(screen.cell(row, c).character));
+  return text;
+}
+
+// The graphics screen's pixels, to compare or to change in a copy.
+using Pixels = std::array<std::uint8_t, Screen::width * Screen::height>;
+inline Pixels pixelsOf(const Screen& screen) {
+  Pixels p{};
+  for (int y = 0; y < Screen::height; ++y)
+    for (int x = 0; x < Screen::width; ++x) p[static_cast<std::size_t>(y * Screen::width + x)] = screen.pixel(x, y);
+  return p;
+}
+
+inline void xorImage(Pixels& p, int x0, int y0, const SpriteImage& image) {
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      p[static_cast<std::size_t>((y0 + y) * Screen::width + x0 + x)] ^= image.at(x, y);
+}
+
+// The screen with every object that the state says is present taken away
+// again: what stays is the scene behind the objects. At the start of a player
+// phase bats 1 to batTurn have had their turn in this sweep.
+inline Pixels sceneBehindObjects(const Screen& screen, const GameState& s) {
+  Pixels p = pixelsOf(screen);
+  xorImage(p, s.cannonX, s.cannonY, s.imgCannon);
+  if (s.shotActive == 1.0f) xorImage(p, s.shotX, s.shotY, s.imgShot);
+  for (int k = 1; k <= s.batCount; ++k) {
+    const bool served = k <= s.batTurn;
+    const bool raised = served ? s.wingPhase == 1 : s.wingPhase == 0;
+    xorImage(p, s.batX[k], s.batY[k], raised ? s.imgBatA : s.imgBatB);
+    if (s.bombActive[k] == 1) xorImage(p, s.bombX[k], s.bombY[k], s.imgBomb);
+  }
+  if (s.raiderActive == 1) xorImage(p, s.raiderX, s.raiderY, s.imgRaider);
+  if (s.diverActive == 1) xorImage(p, s.diverX, s.diverY, s.imgDiver);
+  return p;
+}
+
+}  // namespace varlok::test
