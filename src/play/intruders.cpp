@@ -18,6 +18,17 @@ bool arrives(Machine& m, GameState& s, float fromScore, std::int16_t active) {
   return (scoreCalls || chanceCalls) && active == 0;
 }
 
+// A shot intruder vanishes with its tune and its points, and the shot is used up.
+void shootDown(Machine& m, GameState& s, const char* tune, std::int16_t& active, int x, int y,
+               const SpriteImage& image, float points) {
+  m.playTune(tune);
+  active = 0;
+  m.putImage(x, y, image);
+  s.score = s.score + points;
+  printScore(m, s);
+  removeShot(m, s);
+}
+
 bool raiderStep(Machine& m, GameState& s) {
   if (arrives(m, s, 30000.0f, s.raiderActive)) {
     m.playTune(s.tuneRaider);
@@ -48,12 +59,7 @@ bool raiderStep(Machine& m, GameState& s) {
   }
 
   if (shotHits(s, s.raiderX, s.raiderY)) {
-    m.playTune("O3 A b c O4 A b c O5 A b c");
-    s.raiderActive = 0;
-    m.putImage(s.raiderX, s.raiderY, s.imgRaider);
-    s.score = s.score + 5000.0f;
-    printScore(m, s);
-    removeShot(m, s);
+    shootDown(m, s, "O3 A b c O4 A b c O5 A b c", s.raiderActive, s.raiderX, s.raiderY, s.imgRaider, 5000.0f);
   }
   return true;
 }
@@ -87,12 +93,7 @@ bool diverStep(Machine& m, GameState& s) {
   }
 
   if (shotHits(s, s.diverX, s.diverY)) {
-    m.playTune("O4 A b c O5 A b c");
-    s.diverActive = 0;
-    m.putImage(s.diverX, s.diverY, s.imgDiver);
-    s.score = s.score + 3000.0f;
-    printScore(m, s);
-    removeShot(m, s);
+    shootDown(m, s, "O4 A b c O5 A b c", s.diverActive, s.diverX, s.diverY, s.imgDiver, 3000.0f);
   }
   return true;
 }

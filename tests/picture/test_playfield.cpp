@@ -11,8 +11,7 @@ namespace varlok {
 namespace {
 
 GameState afterNewGame(test::Rig& rig, std::uint32_t randomState) {
-  rig.state.random.state = randomState;
-  startNewGame(rig.machine, rig.state);
+  rig.startGame(randomState);
   return rig.state;
 }
 

@@ -11,15 +11,7 @@
 namespace varlok {
 namespace {
 
-struct Danger : ::testing::Test {
-  test::Rig rig;
-  GameState& s = rig.state;
-  Machine& m = rig.machine;
-
-  void SetUp() override {
-    s.random.state = 7685;
-    startNewGame(m, s);
-  }
+struct Danger : test::NewGameTest {
   void moveCannonTo(std::int16_t x) {
     m.putImage(s.cannonX, s.cannonY, s.imgCannon);
     s.cannonX = x;
@@ -106,8 +98,7 @@ TEST_F(Danger, CannonTestEdges) {
   };
   for (const Case c : {Case{-2, true}, Case{6, true}, Case{0, true}, Case{-3, false}, Case{7, false}}) {
     test::Rig r;
-    r.state.random.state = 7685;
-    startNewGame(r.machine, r.state);
+    r.startGame();
     GameState& t = r.state;
     t.batY[1] = 150;
     t.bombActive[1] = 1;
@@ -151,8 +142,7 @@ TEST_F(Danger, ABombLandsPast185) {
 TEST_F(Danger, RaiderSweepsRightAndDescendsARowASweep) {
   for (const std::int16_t count : {std::int16_t{3}, std::int16_t{8}}) {
     test::Rig r;
-    r.state.random.state = 7685;
-    startNewGame(r.machine, r.state);
+    r.startGame();
     r.state.batCount = count;
     r.state.score = 30000.0f;  // arrives at once
     r.state.diverActive = 1;   // keep the diver out of the way

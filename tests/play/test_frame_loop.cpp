@@ -13,16 +13,7 @@
 namespace varlok {
 namespace {
 
-struct NewGame : ::testing::Test {
-  test::Rig rig;
-  GameState& s = rig.state;
-  Machine& m = rig.machine;
-
-  void SetUp() override {
-    s.random.state = 7685;
-    startNewGame(m, s);
-  }
-};
+using NewGame = test::NewGameTest;
 
 TEST_F(NewGame, FirstCycleServesBatsOneTwoThreeOneThenTheIntruders) {
   std::vector<std::pair<int, TickResult>> ticks;
@@ -111,8 +102,7 @@ TEST_F(NewGame, PauseWaitsPollingUntilAKey) {
 TEST_F(NewGame, XEndsTheProgramAlsoWhilePaused) {
   for (const std::vector<const char*>& keys : {std::vector<const char*>{"X"}, {"P", "x"}}) {
     test::Rig other;
-    other.state.random.state = 7685;
-    startNewGame(other.machine, other.state);
+    other.startGame();
     for (const char* key : keys) other.typeKey(key);
     try {
       playerPhase(other.machine, other.state);

@@ -10,15 +10,7 @@
 namespace varlok {
 namespace {
 
-struct Swarm : ::testing::Test {
-  test::Rig rig;
-  GameState& s = rig.state;
-  Machine& m = rig.machine;
-
-  void SetUp() override {
-    s.random.state = 7685;
-    startNewGame(m, s);
-  }
+struct Swarm : test::NewGameTest {
   // Moves bat 1 to (x, y) with its waiting image, ready for its next turn.
   void placeBat1(std::int16_t x, std::int16_t y, std::int16_t dx, std::int16_t dy) {
     m.putImage(s.batX[1], s.batY[1], waitingBatImage(s));

@@ -1,12 +1,15 @@
 #pragma once
 // A machine with nothing attached, the graphics screen set and the sprites
 // built, as the game has them when a new game starts.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "game/game_state.hpp"
+#include "game/program.hpp"
 #include "picture/sprites.hpp"
 #include "platform/glyphs.hpp"
 #include "platform/machine.hpp"
@@ -26,10 +29,25 @@ struct Rig {
 
   const Screen& screen() const { return machine.screen(); }
 
+  // The playfield of a new game, from a fixed random state.
+  void startGame(std::uint32_t randomState = 7685) {
+    state.random.state = randomState;
+    startNewGame(machine, state);
+  }
+
   void type(std::initializer_list<const char*> keys) {
     for (const char* key : keys) machine.keyboard().type(key);
   }
   void typeKey(const std::string& key) { machine.keyboard().type(key); }
+};
+
+// A test that starts on a new game's playfield.
+struct NewGameTest : ::testing::Test {
+  Rig rig;
+  GameState& s = rig.state;
+  Machine& m = rig.machine;
+
+  void SetUp() override { rig.startGame(); }
 };
 
 // Reads text back from the graphics screen: each cell is matched against the
