@@ -44,11 +44,15 @@ void writePgm(const Screen& screen, const std::string& path) {
 void writePng(const Screen& screen, const std::string& path) {
   auto picture = std::make_unique<Picture>();
   renderPicture(screen, true, *picture);
+  writePng(*picture, path);
+}
+
+void writePng(const Picture& picture, const std::string& path) {
   std::vector<png_byte> rows(static_cast<std::size_t>(Screen::width * Screen::height * 3));
-  for (std::size_t i = 0; i < picture->size(); ++i) {
-    rows[i * 3] = static_cast<png_byte>((*picture)[i] >> 16);
-    rows[i * 3 + 1] = static_cast<png_byte>((*picture)[i] >> 8);
-    rows[i * 3 + 2] = static_cast<png_byte>((*picture)[i]);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    rows[i * 3] = static_cast<png_byte>(picture[i] >> 16);
+    rows[i * 3 + 1] = static_cast<png_byte>(picture[i] >> 8);
+    rows[i * 3 + 2] = static_cast<png_byte>(picture[i]);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

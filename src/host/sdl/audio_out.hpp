@@ -1,0 +1,48 @@
+#pragma once
+// The speaker on the host's audio device: each frame's tone segments are
+// rendered as a band-limited square wave, the same as a wav file of the run,
+// and queued for the device a few milliseconds ahead. Without a device (or
+// with --mute) everything is accepted and nothing plays.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/sdl/sound_lead.hpp"
+#include "host/square_wave.hpp"
+#include "platform/game_time.hpp"
+#include "platform/speaker.hpp"
+
+namespace varlok {
+
+class AudioOut {
+ public:
+  // Opens the default device, asked for 44,100 Hz; when there is none, says
+  // so in one line on standard error and plays nothing.
+  explicit AudioOut(bool mute);
+  ~AudioOut();
+  AudioOut(const AudioOut&) = delete;
+  AudioOut& operator=(const AudioOut&) = delete;
+
+  // Queues the sound of game time from the last call up to `upTo`.
+  void play(std::span<const ToneSegment> sound, GameTime upTo);
+  // While the game time is frozen the device holds what it has queued.
+  void hold(bool held);
+  // Waits, at most a quarter of a second, until what is queued has played.
+  void drain();
+
+ private:
+  // Opens the device; returns why not when it cannot.
+  std::string open();
+
+  SDL_AudioDeviceID device_ = 0;
+  std::optional<SquareWave> wave_;
+  Lead lead_;
+  GameTime playedUpTo_ = 0;
+  std::vector<std::int16_t> samples_;
+};
+
+}  // namespace varlok

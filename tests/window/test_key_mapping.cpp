@@ -1,0 +1,161 @@
+// The player's keys as the machine's keyboard poll returns them, from SDL's
+// scan codes and modifier bits, without a display.
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/sdl/key_mapping.hpp"
+
+namespace varlok {
+namespace {
+
+std::string ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+struct PressCase {
+  const char* name;
+  int scancode;
+  int modifiers;
+  std::string key;
+};
+
+TEST(KeyMapping, PressesTypeTheMachinesKeys) {
+  const std::vector<PressCase> cases{
+      {"Enter", SDL_SCANCODE_RETURN, 0, "\r"},
+      {"keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_NUM, "\r"},
+      {"Esc", SDL_SCANCODE_ESCAPE, 0, "\x1b"},
+      {"Backspace", SDL_SCANCODE_BACKSPACE, 0, "\b"},
+      {"Tab", SDL_SCANCODE_TAB, 0, "\t"},
+      {"Shift+Tab", SDL_SCANCODE_TAB, KMOD_LSHIFT, ext(15)},
+      {"Ins", SDL_SCANCODE_INSERT, 0, ext(82)},
+      {"Del", SDL_SCANCODE_DELETE, 0, ext(83)},
+      {"grey Del ignores Num Lock", SDL_SCANCODE_DELETE, KMOD_NUM, ext(83)},
+      {"Home", SDL_SCANCODE_HOME, 0, ext(71)},
+      {"End", SDL_SCANCODE_END, 0, ext(79)},
+      {"PgUp", SDL_SCANCODE_PAGEUP, 0, ext(73)},
+      {"PgDn", SDL_SCANCODE_PAGEDOWN, 0, ext(81)},
+      {"Up", SDL_SCANCODE_UP, 0, ext(72)},
+      {"Down", SDL_SCANCODE_DOWN, 0, ext(80)},
+      {"Left", SDL_SCANCODE_LEFT, 0, ext(75)},
+      {"Right with Caps Lock", SDL_SCANCODE_RIGHT, KMOD_CAPS, ext(77)},
+      {"F1", SDL_SCANCODE_F1, 0, ext(59)},
+      {"F10", SDL_SCANCODE_F10, 0, ext(68)},
+      {"Shift+F1", SDL_SCANCODE_F1, KMOD_RSHIFT, ext(84)},
+      {"Shift+F10", SDL_SCANCODE_F10, KMOD_LSHIFT, ext(93)},
+      // The keypad follows Num Lock, and Shift turns it the other way.
+      {"keypad Del, Num Lock on", SDL_SCANCODE_KP_PERIOD, KMOD_NUM, "."},
+      {"keypad Del, Num Lock off", SDL_SCANCODE_KP_PERIOD, 0, ext(83)},
+      {"keypad Ins, Num Lock on", SDL_SCANCODE_KP_0, KMOD_NUM, "0"},
+      {"keypad Ins, Num Lock off", SDL_SCANCODE_KP_0, 0, ext(82)},
+      {"keypad Ins, Shift and Num Lock", SDL_SCANCODE_KP_0, KMOD_NUM | KMOD_LSHIFT, ext(82)},
+      {"keypad Ins, Shift without Num Lock", SDL_SCANCODE_KP_0, KMOD_LSHIFT, "0"},
+      {"keypad 1 off", SDL_SCANCODE_KP_1, 0, ext(79)},
+      {"keypad 2 off", SDL_SCANCODE_KP_2, 0, ext(80)},
+      {"keypad 3 off", SDL_SCANCODE_KP_3, 0, ext(81)},
+      {"keypad 4 off", SDL_SCANCODE_KP_4, 0, ext(75)},
+      {"keypad 5 off", SDL_SCANCODE_KP_5, 0, ""},
+      {"keypad 5 on", SDL_SCANCODE_KP_5, KMOD_NUM, "5"},
+      {"keypad 6 off", SDL_SCANCODE_KP_6, 0, ext(77)},
+      {"keypad 7 off", SDL_SCANCODE_KP_7, 0, ext(71)},
+      {"keypad 8 off", SDL_SCANCODE_KP_8, 0, ext(72)},
+      {"keypad 9 off", SDL_SCANCODE_KP_9, 0, ext(73)},
+      {"keypad 9 on", SDL_SCANCODE_KP_9, KMOD_NUM, "9"},
+      // Printable keys type through the text input, never twice.
+      {"letter", SDL_SCANCODE_A, 0, ""},
+      {"Space", SDL_SCANCODE_SPACE, 0, ""},
+      {"keypad plus", SDL_SCANCODE_KP_PLUS, KMOD_NUM, ""},
+      // Ctrl and Alt combinations, and keys the machine's keyboard lacks.
+      {"Ctrl+Del", SDL_SCANCODE_DELETE, KMOD_LCTRL, ""},
+      {"Alt+Up", SDL_SCANCODE_UP, KMOD_LALT, ""},
+      {"Ctrl+Enter", SDL_SCANCODE_RETURN, KMOD_RCTRL, ""},
+      {"AltGr+F1", SDL_SCANCODE_F1, KMOD_RALT, ""},
+      {"Ctrl+keypad 0", SDL_SCANCODE_KP_0, KMOD_LCTRL | KMOD_NUM, ""},
+      {"Print Screen", SDL_SCANCODE_PRINTSCREEN, 0, ""},
+      {"Pause", SDL_SCANCODE_PAUSE, 0, ""},
+      {"Windows key", SDL_SCANCODE_LGUI, 0, ""},
+      {"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, ""},
+  };
+  for (const PressCase& c : cases) {
+    KeyTranslator keys;
+    const KeyPress press = keys.press(c.scancode, c.modifiers, false);
+    EXPECT_EQ(press.key, c.key) << c.name;
+    EXPECT_EQ(press.command, HostCommand::none) << c.name;
+  }
+}
+
+TEST(KeyMapping, TheWindowKeepsAltEnterF11AndF12) {
+  struct Case {
+    int scancode;
+    int modifiers;
+    HostCommand command;
+  };
+  const std::vector<Case> cases{
+      {SDL_SCANCODE_RETURN, KMOD_LALT, HostCommand::toggleFullScreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_RALT, HostCommand::toggleFullScreen},
+      {SDL_SCANCODE_F11, 0, HostCommand::toggleFullScreen},
+      {SDL_SCANCODE_F12, 0, HostCommand::screenshot},
+      {SDL_SCANCODE_F12, KMOD_LSHIFT, HostCommand::screenshot},
+  };
+  for (const Case& c : cases) {
+    KeyTranslator keys;
+    const KeyPress press = keys.press(c.scancode, c.modifiers, false);
+    EXPECT_EQ(press.command, c.command) << c.scancode;
+    EXPECT_EQ(press.key, "") << c.scancode;
+    // Holding the key does not repeat the command.
+    EXPECT_EQ(keys.press(c.scancode, c.modifiers, true).command, HostCommand::none) << c.scancode;
+  }
+}
+
+TEST(KeyMapping, HeldKeysRepeat) {
+  KeyTranslator keys;
+  EXPECT_EQ(keys.press(SDL_SCANCODE_LEFT, 0, true).key, ext(75));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_KP_PERIOD, KMOD_NUM, true).key, ".");
+}
+
+TEST(KeyMapping, TextTypesPrintableAscii) {
+  KeyTranslator keys;
+  keys.press(SDL_SCANCODE_A, KMOD_LSHIFT, false);
+  EXPECT_EQ(keys.text("A"), (std::vector<std::string>{"A"}));
+  keys.press(SDL_SCANCODE_SPACE, 0, false);
+  EXPECT_EQ(keys.text(" "), (std::vector<std::string>{" "}));
+  // A layout's own characters beyond ASCII type nothing; the rest of the
+  // text still does.
+  keys.press(SDL_SCANCODE_SEMICOLON, 0, false);
+  EXPECT_EQ(keys.text("\xc3\xa9"), (std::vector<std::string>{}));
+  EXPECT_EQ(keys.text("x\xe2\x82\xacy~"), (std::vector<std::string>{"x", "y", "~"}));
+  // AltGr belongs to the layout: it makes characters, not commands.
+  keys.press(SDL_SCANCODE_Q, KMOD_RALT, false);
+  EXPECT_EQ(keys.text("@"), (std::vector<std::string>{"@"}));
+  keys.press(SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, false);
+  EXPECT_EQ(keys.text("@"), (std::vector<std::string>{"@"}));
+}
+
+TEST(KeyMapping, CtrlAndAltTextTypesNothing) {
+  KeyTranslator keys;
+  keys.press(SDL_SCANCODE_X, KMOD_LALT, false);
+  EXPECT_TRUE(keys.text("x").empty());
+  keys.press(SDL_SCANCODE_X, KMOD_LCTRL, false);
+  EXPECT_TRUE(keys.text("x").empty());
+  keys.press(SDL_SCANCODE_X, 0, false);
+  EXPECT_EQ(keys.text("x"), (std::vector<std::string>{"x"}));
+}
+
+TEST(KeyMapping, AKeypadCharacterIsTypedOnce) {
+  KeyTranslator keys;
+  // The press types "." whatever the layout's text for it says, and the text
+  // that comes with it is dropped.
+  EXPECT_EQ(keys.press(SDL_SCANCODE_KP_PERIOD, KMOD_NUM, false).key, ".");
+  EXPECT_TRUE(keys.text(",").empty());
+  // Only that one text: the next key's text types.
+  keys.press(SDL_SCANCODE_KP_0, KMOD_NUM, false);
+  keys.other();  // the key goes up
+  EXPECT_EQ(keys.text("a"), (std::vector<std::string>{"a"}));
+  // A keypad key without text of its own (Num Lock off) drops nothing.
+  keys.press(SDL_SCANCODE_KP_0, 0, false);
+  EXPECT_EQ(keys.text("b"), (std::vector<std::string>{"b"}));
+}
+
+}  // namespace
+}  // namespace varlok

@@ -1,0 +1,271 @@
+// The program in a real window under Xvfb: the same run as headless, the same
+// sound as the wav file, the player's keys recorded and replayed, closing,
+// failing, and no display at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "window_rig.hpp"
+
+namespace varlok {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Child;
+using test::readText;
+
+const std::string varlok = VARLOK_BINARY;
+
+// A game from the title into play: colour, start, moves and shots. At the
+// real pace its 150 polls take about a quarter of a minute.
+constexpr const char* gameKeys =
+    "seconds 30\n1 y\n1 Space\n5 Space\n20 Del\n40 Space\n60 Ins\n80 Space\n100 Space\n120 Del\n130 Space\n";
+constexpr const char* gamePolls = "150";
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start; the window tests need it";
+    std::ofstream(dir.file("game.keys")) << gameKeys;
+  }
+
+  // The program in the window, to its end.
+  int inWindow(std::vector<std::string> arguments, test::Environment environment = {"SDL_AUDIODRIVER=dummy"}) {
+    arguments.insert(arguments.begin(), varlok);
+    environment.push_back("DISPLAY=" + x.display());
+    Child child(arguments, environment, dir.path().string(), dir.file("window.err"));
+    return child.wait(120s);
+  }
+
+  int headless(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {varlok, "--headless"});
+    Child child(arguments, {}, dir.path().string(), dir.file("headless.err"));
+    return child.wait(120s);
+  }
+
+  test::Xvfb x;
+  test::TempDir dir;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+TEST_F(WindowRun, TheWindowShowsWhatAHeadlessRunShows) {
+  ASSERT_EQ(inWindow({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace",
+                      "w.trace", "--dump-screen", "w.png"}),
+            0)
+      << readText(dir.file("window.err"));
+  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace",
+                      "h.trace", "--dump-screen", "h.png"}),
+            0)
+      << readText(dir.file("headless.err"));
+  const std::string trace = readText(dir.file("w.trace"));
+  ASSERT_NE(trace.find("\"t\":\"phase\""), std::string::npos) << "the run never reached play";
+  EXPECT_EQ(trace, readText(dir.file("h.trace")));
+  EXPECT_EQ(test::readBytes(dir.file("w.png")), test::readBytes(dir.file("h.png")));
+}
+
+// Samples of 16-bit mono sound; a wav file's after its 44-byte header.
+std::vector<std::int16_t> samples(const std::vector<unsigned char>& bytes, std::size_t skip) {
+  std::vector<std::int16_t> found;
+  for (std::size_t i = skip; i + 1 < bytes.size(); i += 2) {
+    found.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+  }
+  return found;
+}
+
+// Where each tone starts (after at least 64 zero samples, the shortest
+// silence), counted in samples of the stream and in its non-zero samples.
+struct ToneStart {
+  std::size_t at;
+  std::size_t sounding;
+};
+std::vector<ToneStart> toneStarts(const std::vector<std::int16_t>& stream) {
+  std::vector<ToneStart> starts;
+  std::size_t zeros = 64;
+  std::size_t sounding = 0;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    if (stream[i] == 0) {
+      ++zeros;
+      continue;
+    }
+    if (zeros >= 64) starts.push_back({i, sounding});
+    zeros = 0;
+    ++sounding;
+  }
+  return starts;
+}
+
+TEST_F(WindowRun, TheWindowPlaysWhatTheWavFileHolds) {
+  ASSERT_EQ(inWindow({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore"},
+                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("window.raw")}),
+            0)
+      << readText(dir.file("window.err"));
+  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--wav", "h.wav"}),
+            0)
+      << readText(dir.file("headless.err"));
+  const auto window = samples(test::readBytes(dir.file("window.raw")), 0);
+  const auto wav = samples(test::readBytes(dir.file("h.wav")), 44);
+  const auto sounding = [](const std::vector<std::int16_t>& stream) {
+    std::vector<std::int16_t> kept;
+    std::copy_if(stream.begin(), stream.end(), std::back_inserter(kept), [](std::int16_t s) { return s != 0; });
+    return kept;
+  };
+  // The window lengthens and shortens silences to keep its lead on the
+  // device, and a busy machine may leave a gap; every sample of every tone
+  // is the same, in the same order.
+  const auto tones = sounding(wav);
+  ASSERT_GT(tones.size(), 44'100u) << "the run sounded less than a second";
+  ASSERT_EQ(sounding(window), tones);
+
+  // And each tone starts about where it should. The disk driver keeps its
+  // pace with sleeps, a few percent off the real one, which the window makes
+  // up in the silences; a busy machine may stall the program for a moment.
+  // Either shifts the tones, but never by more than a quarter of a second
+  // and a tenth of the time played.
+  const auto inWav = toneStarts(wav);
+  std::vector<std::size_t> windowAt;  // the window's position of each non-zero sample's start of tone
+  {
+    std::size_t sounded = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < window.size() && next < inWav.size(); ++i) {
+      if (window[i] == 0) continue;
+      if (sounded == inWav[next].sounding) {
+        windowAt.push_back(i);
+        ++next;
+      }
+      ++sounded;
+    }
+  }
+  ASSERT_EQ(windowAt.size(), inWav.size());
+  const auto offset = [&](std::size_t k) {
+    return static_cast<std::int64_t>(windowAt[k]) - static_cast<std::int64_t>(inWav[k].at);
+  };
+  for (std::size_t k = 1; k < inWav.size(); ++k) {
+    const auto played = static_cast<std::int64_t>(inWav[k].at - inWav[0].at);
+    EXPECT_LE(std::abs(offset(k) - offset(0)), 44'100 / 4 + played / 10) << "tone " << k << " of " << inWav.size();
+  }
+}
+
+bool hasPhase(const std::string& path) { return readText(path).find("\"t\":\"phase\"") != std::string::npos; }
+
+std::string lastLine(const std::string& text) {
+  const auto all = lines(text);
+  return all.empty() ? std::string() : all.back();
+}
+
+TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
+  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
+             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
+  // Colour and start, until play begins (keys typed before the title asks
+  // are thrown away).
+  ASSERT_TRUE(test::waitUntil(60s, [&] {
+    test::xdotool(x.display(), "key y space");
+    return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
+  }));
+  // The keypad with Num Lock off and on, grey keys, a shifted letter, and the
+  // window's own screenshot and full-screen keys, which type nothing.
+  test::xdotool(x.display(),
+                "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right F1 shift+a F12 F11 F11");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(test::waitUntil(60s, [&] {
+    test::xdotool(x.display(), "key x");
+    return test::waitUntil(1s, [&] { return !game.running(); });
+  }));
+  ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
+  EXPECT_NE(lastLine(readText(dir.file("w.trace"))).find("\"why\":\"exit\""), std::string::npos);
+
+  const std::string typed = readText(dir.file("typed.keys"));
+  std::vector<std::string> keys;
+  for (const std::string& line : lines(typed)) {
+    const auto space = line.find(' ');
+    if (!line.empty() && line[0] != '#' && line.rfind("seconds", 0) != 0 && space != std::string::npos) {
+      keys.push_back(line.substr(space + 1));
+    }
+  }
+  const std::vector<std::string> expected{"Del", ".", "0", "Ins", "Right", "F1", "A"};
+  const auto found = std::search(keys.begin(), keys.end(), expected.begin(), expected.end());
+  EXPECT_NE(found, keys.end()) << typed;
+
+  ASSERT_EQ(headless({"--keys", "typed.keys", "--trace", "h.trace", "--hiscore", "h.hiscore"}), 0)
+      << readText(dir.file("headless.err"));
+  EXPECT_EQ(readText(dir.file("w.trace")), readText(dir.file("h.trace")));
+
+  // F12 saved the picture as shown, at 320x200.
+  const auto png = test::readBytes(dir.file("varlok-0001.png"));
+  ASSERT_GE(png.size(), 24u);
+  const auto bigEndian = [&](std::size_t at) {
+    return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+  };
+  EXPECT_EQ(bigEndian(16), 320);
+  EXPECT_EQ(bigEndian(20), 200);
+}
+
+TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
+  Child game({varlok, "--keys", "game.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
+             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
+  test::askToClose(x.display(), window);
+  ASSERT_EQ(game.wait(20s), 0) << readText(dir.file("window.err"));
+  EXPECT_NE(lastLine(readText(dir.file("w.trace"))).find("{\"t\":\"end\",\"why\":\"close\""), std::string::npos);
+  EXPECT_TRUE(test::readBytes(dir.file("w.hiscore")).empty());
+}
+
+// The high-score file cannot be made: the machine fails at the title.
+class FailedRun : public WindowRun {
+ protected:
+  void SetUp() override {
+    WindowRun::SetUp();
+    game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"},
+                 test::Environment{"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(),
+                 dir.file("window.err"));
+    ASSERT_TRUE(test::waitUntil(60s, [&] {
+      return readText(dir.file("window.err")).find("varlok: Too many files\n") != std::string::npos;
+    })) << readText(dir.file("window.err"));
+    failedAt = std::chrono::steady_clock::now();
+  }
+
+  std::optional<Child> game;
+  std::chrono::steady_clock::time_point failedAt;
+};
+
+TEST_F(FailedRun, TheMessageStaysFiveSeconds) {
+  EXPECT_EQ(game->wait(60s), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - failedAt, 4500ms);
+}
+
+TEST_F(FailedRun, AKeyEndsTheWaitSooner) {
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u);
+  test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window) + " key space");
+  EXPECT_EQ(game->wait(60s), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - failedAt, 4500ms);
+}
+
+TEST(NoDisplay, OneLineAndStatusOne) {
+  const test::TempDir dir;
+  Child game({varlok}, {"DISPLAY", "WAYLAND_DISPLAY"}, dir.path().string(), dir.file("err"));
+  EXPECT_EQ(game.wait(60s), 1);
+  const std::string error = readText(dir.file("err"));
+  EXPECT_EQ(error.rfind("varlok: cannot open a window: ", 0), 0u) << error;
+  EXPECT_TRUE(error.ends_with("; --headless runs without one\n")) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace varlok

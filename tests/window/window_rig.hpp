@@ -1,0 +1,189 @@
+#pragma once
+// Runs the real program in a real window: an Xvfb server of the test's own
+// (a free display number chosen by the server), the program started as a
+// child with the environment the test gives, and xdotool to type into it.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace varlok::test {
+
+// Environment changes for a child: "NAME=value" sets, "NAME" removes.
+using Environment = std::vector<std::string>;
+
+// A child process, started in `folder` with standard error to `errors`.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const Environment& environment, const std::string& folder,
+        const std::string& errors) {
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot fork");
+    if (pid_ == 0) {
+      for (const std::string& change : environment) {
+        const auto equals = change.find('=');
+        if (equals == std::string::npos) {
+          unsetenv(change.c_str());
+        } else {
+          setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+        }
+      }
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int nothing = open("/dev/null", O_RDWR);
+      if (errorFile < 0 || nothing < 0) _exit(126);
+      dup2(errorFile, 2);
+      dup2(nothing, 1);
+      dup2(nothing, 0);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The exit status once the child has ended within `limit`; -1 when it is
+  // still running then.
+  int wait(std::chrono::seconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (running()) {
+      if (std::chrono::steady_clock::now() > giveUp) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return *status_;
+  }
+  bool running() {
+    int status = 0;
+    if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return !status_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::optional<int> status_;
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An X server in memory, with a display number of its own.
+class Xvfb {
+ public:
+  Xvfb() {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("cannot make a pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, 1);
+      dup2(nothing, 2);
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    // The server writes its display number and a newline once it takes
+    // connections.
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 20'000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    if (c == '\n' && !number.empty()) display_ = ":" + number;
+    close(ready[0]);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  // Empty when the server did not start (Xvfb is missing).
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// xdotool on that display; returns its exit status.
+inline int xdotool(const std::string& display, const std::string& arguments) {
+  const std::string command = "DISPLAY=" + display + " timeout 30 xdotool " + arguments + " >/dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
+// The program's window, once it shows (0 if it never does within 20 s).
+inline unsigned long findWindow(const std::string& display) {
+  const std::string command =
+      "DISPLAY=" + display + " timeout 20 xdotool search --sync --onlyvisible --name '^Varlok$'";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return 0;
+  unsigned long window = 0;
+  if (std::fscanf(out, "%lu", &window) != 1) window = 0;
+  pclose(out);
+  return window;
+}
+
+// What a window manager does when the player clicks the close button: asks
+// the window to close itself.
+inline void askToClose(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return;
+  // A window already gone is no failure of the test's own process.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XCloseDisplay(x);
+}
+
+// Waits until `done` holds, checking every 100 ms, at most `limit`.
+template <typename Test>
+bool waitUntil(std::chrono::seconds limit, Test done) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+}  // namespace varlok::test
