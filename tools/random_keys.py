@@ -37,31 +37,36 @@ def arguments(argv):
     return parser.parse_args(argv)
 
 
-def key_script(options):
-    rng = random.Random(options.seed)
-    seconds = options.seconds if options.seconds is not None else rng.randrange(60)
-    lines = [f"# random_keys.py {' '.join(sys.argv[1:])}".rstrip(),
-             f"seconds {seconds:02d}", f"1 {rng.choice('yYnN')}", "1 Space"]
-    poll = 1
-    last_enter = poll
+def random_keys(rng, poll, last_poll, options):
+    """Key lines after `poll` up to `last_poll`, the first one an Enter."""
+    lines = []
+    last_enter = poll - options.enter_every
     while True:
-        poll += rng.randint(1, 2 * options.every - 1)
-        if poll > options.polls:
-            return lines
         if poll - last_enter >= options.enter_every:
             lines.append(f"{poll} Enter")
             last_enter = poll
-            continue
-        draw = rng.random()
-        if draw < options.fire:
-            key = "Space"
-        elif draw < options.fire + options.pause:
-            key = rng.choice("Pp")
-        elif draw < options.fire + options.pause + options.odd:
-            key = rng.choice(ODD + [f"Ext:{rng.randint(1, 255)}"])
         else:
-            key = rng.choice(MOVES)
-        lines.append(f"{poll} {key}")
+            draw = rng.random()
+            if draw < options.fire:
+                key = "Space"
+            elif draw < options.fire + options.pause:
+                key = rng.choice("Pp")
+            elif draw < options.fire + options.pause + options.odd:
+                key = rng.choice(ODD + [f"Ext:{rng.randint(1, 255)}"])
+            else:
+                key = rng.choice(MOVES)
+            lines.append(f"{poll} {key}")
+        poll += rng.randint(1, 2 * options.every - 1)
+        if poll > last_poll:
+            return lines
+
+
+def key_script(options):
+    rng = random.Random(options.seed)
+    seconds = options.seconds if options.seconds is not None else rng.randrange(60)
+    header = [f"# random_keys.py {' '.join(sys.argv[1:])}".rstrip(),
+              f"seconds {seconds:02d}", f"1 {rng.choice('yYnN')}", "1 Space"]
+    return header + random_keys(rng, 2, options.polls, options)
 
 
 def main(argv):
