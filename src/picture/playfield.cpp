@@ -86,7 +86,7 @@ void drawPlayfield(Machine& m, GameState& s) {
   m.locate(25, 4);
   m.printText(noticeLine, false);
 
-  s.lastKey = ".";
+  s.lastKey.assign(1, '.');  // the latched command: move right
 }
 
 }  // namespace varlok

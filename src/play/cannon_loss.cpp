@@ -80,7 +80,7 @@ bool loseCannon(Machine& m, GameState& s) {
   m.printText("GUNS ", false);
   m.printNumber(static_cast<float>(s.guns - 1), false);
   toggleServedBatsBomb(m, s);
-  s.lastKey = ".";
+  s.lastKey.assign(1, '.');
   s.cannonDX = 0;
   return true;
 }
