@@ -226,6 +226,36 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
   EXPECT_TRUE(test::readBytes(dir.file("w.hiscore")).empty());
 }
 
+TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
+  Child game({varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "w.trace"},
+             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
+  test::setFocus(x.display(), window);
+  std::this_thread::sleep_for(500ms);
+  // The bats move from one frame to the next; frozen, nothing moves.
+  const auto moving = [&] {
+    const auto before = test::grabScreen(x.display());
+    std::this_thread::sleep_for(1s);
+    return test::grabScreen(x.display()) != before;
+  };
+  EXPECT_TRUE(moving());
+  test::setFocus(x.display(), 0);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(moving());
+  EXPECT_FALSE(moving());
+  EXPECT_TRUE(game.running());
+  test::setFocus(x.display(), window);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(moving());
+  ASSERT_EQ(game.wait(120s), 0) << readText(dir.file("window.err"));
+  // The run is the same function of its keys.
+  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace", "h.trace"}),
+            0);
+  EXPECT_EQ(readText(dir.file("w.trace")), readText(dir.file("h.trace")));
+}
+
 // The high-score file cannot be made: the machine fails at the title.
 class FailedRun : public WindowRun {
  protected:

@@ -3,6 +3,7 @@
 // (a free display number chosen by the server), the program started as a
 // child with the environment the test gives, and xdotool to type into it.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -173,6 +174,35 @@ inline void askToClose(const std::string& display, unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(x, window, False, NoEventMask, &event);
   XCloseDisplay(x);
+}
+
+// Gives the keyboard focus to a window, or to none at all (window 0), as a
+// window manager does when the player clicks elsewhere.
+inline void setFocus(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSetInputFocus(x, window == 0 ? None : window, RevertToNone, CurrentTime);
+  XCloseDisplay(x);
+}
+
+// What the screen shows, every pixel.
+inline std::vector<unsigned long> grabScreen(const std::string& display) {
+  std::vector<unsigned long> pixels;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return pixels;
+  const Window root = DefaultRootWindow(x);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, root, &attributes);
+  if (XImage* image = XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int column = 0; column < attributes.width; ++column) pixels.push_back(XGetPixel(image, column, y));
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return pixels;
 }
 
 // Waits until `done` holds, checking every 100 ms, at most `limit`.

@@ -43,7 +43,9 @@ std::string AudioOut::open() {
     return failure;
   }
   wave_.emplace(obtained.freq);
-  lead_ = leadFor(obtained.samples);
+  rate_ = obtained.freq;
+  block_ = obtained.samples;
+  lead_ = leadFor(block_);
   SDL_PauseAudioDevice(device_, 0);
   return {};
 }
@@ -71,6 +73,12 @@ void AudioOut::drain() {
   if (device_ == 0) return;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
   while (SDL_GetQueuedAudioSize(device_) > 0 && std::chrono::steady_clock::now() < giveUp) SDL_Delay(5);
+}
+
+std::chrono::microseconds AudioOut::latency() const {
+  if (device_ == 0) return {};
+  const std::size_t waiting = SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t) + block_;
+  return std::chrono::microseconds(static_cast<std::int64_t>(waiting) * 1'000'000 / rate_);
 }
 
 }  // namespace varlok

@@ -5,6 +5,7 @@
 // with --mute) everything is accepted and nothing plays.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +34,9 @@ class AudioOut {
   void hold(bool held);
   // Waits, at most a quarter of a second, until what is queued has played.
   void drain();
+  // How long until the last sample queued so far is heard: the queue and
+  // the block the device holds.
+  std::chrono::microseconds latency() const;
 
  private:
   // Opens the device; returns why not when it cannot.
@@ -41,6 +45,8 @@ class AudioOut {
   SDL_AudioDeviceID device_ = 0;
   std::optional<SquareWave> wave_;
   Lead lead_;
+  int rate_ = 0;
+  std::size_t block_ = 0;
   GameTime playedUpTo_ = 0;
   std::vector<std::int16_t> samples_;
 };

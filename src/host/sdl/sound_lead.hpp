@@ -23,12 +23,15 @@ struct Lead {
 };
 
 // The bounds for a device that takes `deviceSamples` at a time: at least one
-// such block always waiting, about three in the normal course.
+// such block always waiting, three in the normal course, and a correction as
+// soon as there is a fourth (with 10 ms blocks, the sound trails the picture
+// by some 40 ms).
 Lead leadFor(std::size_t deviceSamples);
 
-// A run of zero samples at least this long is a silence (a tone crosses zero
-// only for single samples).
-inline constexpr std::size_t shortestSilence = 64;
+// A run of zero samples at least this long is a silence: a tone crosses zero
+// in single samples, and its first and last few may round to zero as it fades
+// in and out. The short silence between two notes is some 30 samples.
+inline constexpr std::size_t shortestSilence = 16;
 
 // Adjusts the new samples, about to be queued behind `queued` samples.
 void keepLead(std::vector<std::int16_t>& samples, std::size_t queued, const Lead& lead);

@@ -5,6 +5,7 @@
 // still while the window is minimised, or after it had the focus and lost it.
 #include <SDL.h>
 
+#include <chrono>
 #include <optional>
 
 #include "host/command_line.hpp"
@@ -23,6 +24,10 @@ class WindowHost final : public Host {
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override;
   void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override;
+
+  // Right after a frame: how long until the last of its sound is heard,
+  // that is how far the sound trails the picture (the pace benchmark's).
+  std::chrono::microseconds soundLatency() const { return audio_ ? audio_->latency() : std::chrono::microseconds{}; }
 
  private:
   // Returns whether the player pressed a key (for the wait after a failure).
