@@ -59,12 +59,14 @@ void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& k
 }
 
 void WindowHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) {
-  audio_->play(sound, now);
+  // A window the player closed goes at once; otherwise the last picture
+  // shows while the last of the sound plays out.
   if (!closed_) {
+    audio_->play(sound, now);
     view_->show(screen, blinkOn(now));
     if (failed) waitForKey(screen, now);
+    audio_->drain();
   }
-  audio_->drain();
   audio_.reset();
   view_.reset();
 }
