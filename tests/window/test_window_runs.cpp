@@ -234,21 +234,19 @@ TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
   test::setFocus(x.display(), window);
   std::this_thread::sleep_for(500ms);
-  // The bats move from one frame to the next; frozen, nothing moves.
-  const auto moving = [&] {
+  // In play the bats move all the time (the longest still moment is under a
+  // second); frozen, nothing moves.
+  const auto movesWithin = [&](std::chrono::seconds limit) {
     const auto before = test::grabScreen(x.display());
-    std::this_thread::sleep_for(1s);
-    return test::grabScreen(x.display()) != before;
+    return test::waitUntil(limit, [&] { return test::grabScreen(x.display()) != before; });
   };
-  EXPECT_TRUE(moving());
+  EXPECT_TRUE(movesWithin(3s));
   test::setFocus(x.display(), 0);
   std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(moving());
-  EXPECT_FALSE(moving());
+  EXPECT_FALSE(movesWithin(2s));
   EXPECT_TRUE(game.running());
   test::setFocus(x.display(), window);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(moving());
+  EXPECT_TRUE(movesWithin(3s));
   ASSERT_EQ(game.wait(120s), 0) << readText(dir.file("window.err"));
   // The run is the same function of its keys.
   ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace", "h.trace"}),
