@@ -47,7 +47,7 @@ void shorten(std::vector<std::int16_t>& samples, std::size_t count) {
 }  // namespace
 
 Lead leadFor(std::size_t deviceSamples) {
-  return {.low = deviceSamples, .target = 3 * deviceSamples, .high = 4 * deviceSamples};
+  return {.low = deviceSamples, .target = 3 * deviceSamples, .high = 7 * deviceSamples / 2};
 }
 
 void keepLead(std::vector<std::int16_t>& samples, std::size_t queued, const Lead& lead) {

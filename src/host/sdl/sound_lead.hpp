@@ -23,9 +23,9 @@ struct Lead {
 };
 
 // The bounds for a device that takes `deviceSamples` at a time: at least one
-// such block always waiting, three in the normal course, and a correction as
-// soon as there is a fourth (with 10 ms blocks, the sound trails the picture
-// by some 40 ms).
+// such block always waiting, three in the normal course, and a correction
+// once there are three and a half (with 10 ms blocks, and the one the device
+// holds, the sound trails the picture by some 40 ms).
 Lead leadFor(std::size_t deviceSamples);
 
 // A run of zero samples at least this long is a silence: a tone crosses zero
