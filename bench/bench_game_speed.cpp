@@ -62,6 +62,7 @@ void WholeRun(benchmark::State& bench) {
     std::ofstream(hiscore, std::ios::out | std::ios::trunc).flush();
     NullHost host;
     Machine machine(host);
+    machine.setSeconds(*script.seconds);
     machine.placeFile("HISCORE", hiscore);
     machine.keyboard().replay(script);
     machine.keyboard().setMaxPolls(polls);
