@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "game/program.hpp"
 #include "game/trace.hpp"
@@ -113,7 +114,7 @@ int run(const Options& options) {
   }
   if (!options.hiscore.empty()) machine.placeFile("HISCORE", options.hiscore);
   Keyboard& keyboard = machine.keyboard();
-  if (script) keyboard.replay(*script);
+  if (script) keyboard.replay(std::move(*script));
   if (options.maxPolls) {
     keyboard.setMaxPolls(*options.maxPolls);
   } else if (options.headless) {

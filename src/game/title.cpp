@@ -1,7 +1,9 @@
 #include "game/title.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "game/farewell.hpp"
 #include "game/high_score.hpp"
@@ -22,6 +24,11 @@ constexpr std::array<TextLine, 5> titleBlock{{
     {14, "         BROUGHT TO YOU BY         "},
     {17, "     THE LANTERN HILL SOFTWORKS    "},
 }};
+
+// The title and its credits are blank-filled to one length, like the frame's inside.
+static_assert(std::ranges::all_of(titleBlock, [](const TextLine& line) {
+  return std::string_view(line.text).size() == blockLength;
+}));
 
 constexpr std::array<TextLine, 5> instructions{{
     {8, "PRESS 'DEL` TO MOVE RIGHT."},

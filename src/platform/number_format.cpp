@@ -59,7 +59,9 @@ Decimal roundedDecimal(float magnitude) {
 std::string plainForm(const Decimal& decimal) {
   const int length = static_cast<int>(decimal.digits.size());
   if (decimal.exponent < 0) {  // fractions go without a leading zero: .5
-    return "." + std::string(static_cast<std::size_t>(-decimal.exponent - 1), '0') + decimal.digits;
+    std::string text(1, '.');
+    text.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
+    return text.append(decimal.digits);
   }
   const int whole = decimal.exponent + 1;
   if (length <= whole) return decimal.digits + std::string(static_cast<std::size_t>(whole - length), '0');
@@ -69,7 +71,7 @@ std::string plainForm(const Decimal& decimal) {
 
 std::string exponentForm(const Decimal& decimal) {
   std::string text(1, decimal.digits[0]);
-  if (decimal.digits.size() > 1) text += "." + decimal.digits.substr(1);
+  if (decimal.digits.size() > 1) text.append(1, '.').append(decimal.digits, 1);
   const int size = std::abs(decimal.exponent);  // at most 45 for a single
   text += decimal.exponent < 0 ? "E-" : "E+";
   text += static_cast<char>('0' + size / 10);

@@ -155,8 +155,9 @@ long failingWrite(int fd, const void* data, unsigned long length, long offset) {
 }
 
 TEST_F(HighScoreFile, AFailedWriteLeavesTheOldRecord) {
-  std::vector<unsigned char> record{0x00, 0x50, 0x43, 0x90};
-  record.resize(128, ' ');
+  std::vector<unsigned char> record(128, ' ');
+  const unsigned char fiftyThousand[] = {0x00, 0x50, 0x43, 0x90};
+  std::copy(std::begin(fiftyThousand), std::end(fiftyThousand), record.begin());
   test::writeBytes(path, record);
   const FileWriteSeam broken{systemFileWrites().reserve, failingWrite};
   machine.setFileWriteSeam(broken);
