@@ -8,6 +8,7 @@
 #include "game/high_score.hpp"
 #include "game/program.hpp"
 #include "platform/failure.hpp"
+#include "support/failures.hpp"
 #include "support/rig.hpp"
 #include "support/sound_log.hpp"
 #include "support/temp_dir.hpp"
@@ -159,12 +160,7 @@ TEST_F(GameOver, AFullDiskEndsTheRunWithTheOldRecordKept) {
   buildSprites(machine, t);
   startNewGame(machine, t);
   t.score = 60000.0f;
-  try {
-    gameOver(machine, t);
-    FAIL() << "the write should fail";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), diskFull);
-  }
+  test::expectFailure(diskFull, [&] { gameOver(machine, t); });
   EXPECT_EQ(test::readBytes(dir.file("HISCORE")), old);
 }
 

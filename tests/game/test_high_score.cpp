@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/high_score.hpp"
-#include "platform/failure.hpp"
+#include "support/failures.hpp"
 #include "support/temp_dir.hpp"
 
 namespace varlok {
@@ -163,23 +163,13 @@ TEST_F(HighScoreFile, AFailedWriteLeavesTheOldRecord) {
   machine.setFileWriteSeam(broken);
   read();
   state.score = 99990.0f;
-  try {
-    writeHighScore(machine, state);
-    FAIL() << "the write should fail";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), deviceIoError);
-  }
+  test::expectFailure(deviceIoError, [&] { writeHighScore(machine, state); });
   EXPECT_EQ(test::readBytes(path), record);
 }
 
 TEST_F(HighScoreFile, ADirectoryCannotBeOpened) {
   std::filesystem::create_directory(path);
-  try {
-    read();
-    FAIL() << "a directory is no record file";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), tooManyFiles);
-  }
+  test::expectFailure(tooManyFiles, [&] { read(); });
 }
 
 }  // namespace

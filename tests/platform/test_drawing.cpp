@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/failure.hpp"
 #include "platform/screen.hpp"
+#include "support/failures.hpp"
 
 namespace varlok {
 namespace {
@@ -30,14 +30,7 @@ int countColour(const Screen& screen, int colour) {
   return count;
 }
 
-void expectIllegal(auto&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no failure";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), illegalFunctionCall);
-  }
-}
+using test::expectIllegal;
 
 class Drawing : public ::testing::Test {
  protected:
@@ -207,12 +200,7 @@ TEST_F(Drawing, FloodFillThatOutgrowsItsWorkAreaRunsOutOfMemory) {
   for (int y = 1; y < Screen::height; y += 2) {
     for (int x = 1; x < Screen::width; x += 2) screen.setPixel(x, y, 3);
   }
-  try {
-    screen.floodFill(0, 0, 2, 3);
-    ADD_FAILURE() << "no failure";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), outOfMemory);
-  }
+  test::expectFailure(outOfMemory, [&] { screen.floodFill(0, 0, 2, 3); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/failure.hpp"
 #include "platform/record_file.hpp"
+#include "support/failures.hpp"
 
 namespace varlok {
 namespace {
@@ -126,12 +127,7 @@ TEST_F(RecordFileTest, ARecordAcrossABlockEdgeWritesBothBlocks) {
 
 TEST_F(RecordFileTest, AFileThatCanBeNeitherOpenedNorCreatedIsTooManyFiles) {
   for (const std::string& path : {folder_.string(), (folder_ / "missing" / "HISCORE").string()}) {
-    try {
-      RecordFile file(path, 20);
-      ADD_FAILURE() << "opened " << path;
-    } catch (const MachineFailure& failure) {
-      EXPECT_STREQ(failure.what(), "Too many files");
-    }
+    test::expectFailure(tooManyFiles, [&] { RecordFile file(path, 20); });
   }
 }
 
@@ -217,12 +213,7 @@ TEST(RecordFileDevice, AFullDeviceIsDiskFull) {
   Bytes record(20, 0xAA);
   file.read(1, record);
   EXPECT_EQ(record, Bytes(20, 0));
-  try {
-    file.write(1, record);
-    ADD_FAILURE() << "wrote to /dev/full";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Disk full");
-  }
+  test::expectFailure(diskFull, [&] { file.write(1, record); });
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "platform/failure.hpp"
 #include "platform/screen.hpp"
+#include "support/failures.hpp"
 
 namespace varlok {
 namespace {
@@ -14,14 +14,7 @@ SpriteImage emptyImage(int capacity) {
   return image;
 }
 
-void expectIllegal(auto&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no failure";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), illegalFunctionCall);
-  }
-}
+using test::expectIllegal;
 
 class Images : public ::testing::Test {
  protected:

@@ -2,21 +2,14 @@
 
 #include <string>
 
-#include "platform/failure.hpp"
 #include "platform/glyphs.hpp"
 #include "platform/screen.hpp"
+#include "support/failures.hpp"
 
 namespace varlok {
 namespace {
 
-void expectIllegal(auto&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no failure";
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), illegalFunctionCall);
-  }
-}
+using test::expectIllegal;
 
 std::string rowText(const Screen& screen, int row) {
   std::string text;
