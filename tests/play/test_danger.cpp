@@ -17,15 +17,30 @@ struct Danger : test::NewGameTest {
     s.cannonX = x;
     m.putImage(s.cannonX, s.cannonY, s.imgCannon);
   }
+  // Intruders and the shot put on the screen where the state says they are.
+  void placeRaider(int x, int y, std::int16_t step) {
+    s.raiderActive = 1;
+    s.raiderX = static_cast<std::int16_t>(x);
+    s.raiderY = static_cast<std::int16_t>(y);
+    s.raiderStep = step;
+    m.putImage(x, y, s.imgRaider);
+  }
+  void placeDiver(int x, int y, std::int16_t dy) {
+    s.diverActive = 1;
+    s.diverX = static_cast<std::int16_t>(x);
+    s.diverY = static_cast<std::int16_t>(y);
+    s.diverDY = dy;
+    m.putImage(x, y, s.imgDiver);
+  }
+  void placeShot(int x, int y) {
+    s.shotActive = 1.0f;
+    s.shotX = static_cast<std::int16_t>(x);
+    s.shotY = static_cast<std::int16_t>(y);
+    m.putImage(x, y, s.imgShot);
+  }
   // The diver on the screen at (0, 0), standing still: it keeps the diver's
   // arrivals and their random draws out of a test about the raider.
-  void parkDiver() {
-    s.diverActive = 1;
-    s.diverX = 0;
-    s.diverY = 0;
-    s.diverDY = 0;
-    m.putImage(0, 0, s.imgDiver);
-  }
+  void parkDiver() { placeDiver(0, 0, 0); }
   // A falling bomb of bat k at (x, y), on the screen.
   void dropBomb(int k, std::int16_t x, std::int16_t y) {
     s.bombActive[k] = 1;
@@ -195,11 +210,7 @@ TEST_F(Danger, DiverFallLengths) {
     int lastY;
   };
   for (const Case c : {Case{10, 16, 180}, Case{17, 10, 190}, Case{18, 9, 182}}) {
-    s.diverActive = 1;
-    s.diverX = 40;  // away from the cannon
-    s.diverY = 20;
-    s.diverDY = c.dy;
-    m.putImage(40, 20, s.imgDiver);
+    placeDiver(40, 20, c.dy);  // away from the cannon
     s.batCount = 0;  // no arrivals by chance
     int moves = 0;
     int lastY = 0;
@@ -239,11 +250,7 @@ TEST_F(Danger, DrawsTwoRandomNumbersAStepAndAThirdWhenTheDiverComes) {
   expected.next();
   EXPECT_EQ(s.random.state, expected.state);
   s.score = 60000.0f;
-  s.raiderActive = 1;  // already there: only the diver arrives
-  s.raiderX = 1;
-  s.raiderY = 20;
-  s.raiderStep = 10;
-  m.putImage(1, 20, s.imgRaider);
+  placeRaider(1, 20, 10);  // already there: only the diver arrives
   expected = s.random;
   intruderStep(m, s);
   expected.next();
@@ -253,20 +260,9 @@ TEST_F(Danger, DrawsTwoRandomNumbersAStepAndAThirdWhenTheDiverComes) {
 }
 
 TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
-  s.raiderActive = 1;
-  s.raiderX = 100 - 13;
-  s.raiderY = 60;
-  s.raiderStep = 13;
-  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
-  s.diverActive = 1;
-  s.diverX = 100;
-  s.diverY = 60 - 10;
-  s.diverDY = 10;
-  m.putImage(s.diverX, s.diverY, s.imgDiver);
-  s.shotActive = 1.0f;
-  s.shotX = 104;
-  s.shotY = 65;
-  m.putImage(s.shotX, s.shotY, s.imgShot);
+  placeRaider(100 - 13, 60, 13);
+  placeDiver(100, 60 - 10, 10);
+  placeShot(104, 65);
   intruderStep(m, s);
   EXPECT_EQ(s.score, 5000.0f);
   EXPECT_EQ(s.raiderActive, 0);
@@ -276,15 +272,8 @@ TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
 }
 
 TEST_F(Danger, ADiverIsWorth3000) {
-  s.diverActive = 1;
-  s.diverX = 100;
-  s.diverY = 50;
-  s.diverDY = 10;
-  m.putImage(s.diverX, s.diverY, s.imgDiver);
-  s.shotActive = 1.0f;
-  s.shotX = 104;
-  s.shotY = 70;
-  m.putImage(s.shotX, s.shotY, s.imgShot);
+  placeDiver(100, 50, 10);
+  placeShot(104, 70);
   s.batCount = 0;
   intruderStep(m, s);
   EXPECT_EQ(s.score, 3000.0f);
@@ -293,16 +282,8 @@ TEST_F(Danger, ADiverIsWorth3000) {
 
 TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   // The raider reaches the cannon on the ground row while the diver falls.
-  s.raiderActive = 1;
-  s.raiderStep = 13;
-  s.raiderX = static_cast<std::int16_t>(s.cannonX - 13);
-  s.raiderY = 180;
-  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
-  s.diverActive = 1;
-  s.diverX = 40;
-  s.diverY = 60;
-  s.diverDY = 10;
-  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  placeRaider(s.cannonX - 13, 180, 13);
+  placeDiver(40, 60, 10);
   s.batTurn = 1;
   s.batCount = 0;
   intruderStep(m, s);
@@ -311,14 +292,8 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   EXPECT_EQ(s.diverActive, 0);
 
   // The diver lands on the cannon while the raider sweeps.
-  s.raiderActive = 1;
-  s.raiderX = 1;
-  s.raiderY = 40;
-  m.putImage(s.raiderX, s.raiderY, s.imgRaider);
-  s.diverActive = 1;
-  s.diverX = s.cannonX;
-  s.diverY = 170;
-  m.putImage(s.diverX, s.diverY, s.imgDiver);
+  placeRaider(1, 40, 13);
+  placeDiver(s.cannonX, 170, 10);
   intruderStep(m, s);
   EXPECT_EQ(s.guns, 3);
   EXPECT_EQ(s.raiderActive, 0);
@@ -327,16 +302,9 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
 
 TEST_F(Danger, ADiverBesideTheCannonJustGoes) {
   for (const int offset : {-10, 10}) {
-    s.diverActive = 1;
-    s.diverX = static_cast<std::int16_t>(s.cannonX + offset);
-    s.diverY = 170;
-    s.diverDY = 10;
     s.batCount = 0;
-    m.putImage(s.diverX, s.diverY, s.imgDiver);
-    s.shotActive = 1.0f;
-    s.shotX = static_cast<std::int16_t>(s.diverX + 4);
-    s.shotY = 170;
-    m.putImage(s.shotX, s.shotY, s.imgShot);
+    placeDiver(s.cannonX + offset, 170, 10);
+    placeShot(s.diverX + 4, 170);
     intruderStep(m, s);
     EXPECT_EQ(s.diverActive, 0) << offset;
     EXPECT_EQ(s.guns, 5) << offset;
