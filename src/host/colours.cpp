@@ -20,9 +20,9 @@ Rgb grey(Rgb colour) {
   return level << 16 | level << 8 | level;
 }
 
-}  // namespace
-
 Rgb textColour(int colour) { return textColours[static_cast<std::size_t>(colour & 15)]; }
+
+}  // namespace
 
 void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
   std::array<std::uint8_t, Screen::width * Screen::height> numbers;

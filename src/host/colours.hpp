@@ -11,8 +11,6 @@ namespace varlok {
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
 
-Rgb textColour(int colour);
-
 // The screen as shown: 320x200 RGB values.
 using Picture = std::array<Rgb, Screen::width * Screen::height>;
 void renderPicture(const Screen& screen, bool blinkOn, Picture& out);

@@ -19,18 +19,6 @@ bool endsWith(const std::string& text, const std::string& ending) {
 
 [[noreturn]] void cannotWrite(const std::string& path) { throw std::runtime_error("cannot write " + path); }
 
-}  // namespace
-
-void dumpScreen(const Screen& screen, const std::string& path) {
-  if (endsWith(path, ".png")) {
-    writePng(screen, path);
-  } else if (endsWith(path, ".pgm")) {
-    writePgm(screen, path);
-  } else {
-    throw std::runtime_error(path + ": a screen dump is .png or .pgm");
-  }
-}
-
 void writePgm(const Screen& screen, const std::string& path) {
   std::array<std::uint8_t, Screen::width * Screen::height> numbers;
   screen.render(numbers, true);
@@ -41,11 +29,7 @@ void writePgm(const Screen& screen, const std::string& path) {
   if (!out.flush()) cannotWrite(path);
 }
 
-void writePng(const Screen& screen, const std::string& path) {
-  auto picture = std::make_unique<Picture>();
-  renderPicture(screen, true, *picture);
-  writePng(*picture, path);
-}
+}  // namespace
 
 void writePng(const Picture& picture, const std::string& path) {
   std::vector<png_byte> rows(static_cast<std::size_t>(Screen::width * Screen::height * 3));
@@ -60,6 +44,18 @@ void writePng(const Picture& picture, const std::string& path) {
   image.height = Screen::height;
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr)) cannotWrite(path);
+}
+
+void dumpScreen(const Screen& screen, const std::string& path) {
+  if (endsWith(path, ".png")) {
+    auto picture = std::make_unique<Picture>();
+    renderPicture(screen, true, *picture);
+    writePng(*picture, path);
+  } else if (endsWith(path, ".pgm")) {
+    writePgm(screen, path);
+  } else {
+    throw std::runtime_error(path + ": a screen dump is .png or .pgm");
+  }
 }
 
 }  // namespace varlok

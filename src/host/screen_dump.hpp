@@ -9,9 +9,7 @@
 namespace varlok {
 
 void dumpScreen(const Screen& screen, const std::string& path);
-void writePng(const Screen& screen, const std::string& path);
 // The picture as shown, for screenshots of the window.
 void writePng(const Picture& picture, const std::string& path);
-void writePgm(const Screen& screen, const std::string& path);
 
 }  // namespace varlok
