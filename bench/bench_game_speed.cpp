@@ -11,12 +11,12 @@
 #include <string>
 
 #include "game/program.hpp"
-#include "play/frame_loop.hpp"
-#include "play/intruders.hpp"
-#include "play/swarm.hpp"
 #include "platform/failure.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
+#include "play/frame_loop.hpp"
+#include "play/intruders.hpp"
+#include "play/swarm.hpp"
 
 namespace varlok {
 namespace {

@@ -10,8 +10,8 @@ float decodeLbf(std::span<const std::uint8_t, 4> b) {
   if (exponent == 0) return 0.0f;
   // The 24-bit mantissa with its hidden leading one is exact in a float; the
   // smallest exponents give subnormals, rounded to the nearest float.
-  const std::uint32_t mantissa = 0x80'0000u | static_cast<std::uint32_t>((b[2] & 0x7F) << 16) |
-                                 static_cast<std::uint32_t>(b[1] << 8) | b[0];
+  const std::uint32_t mantissa =
+      0x80'0000u | static_cast<std::uint32_t>((b[2] & 0x7F) << 16) | static_cast<std::uint32_t>(b[1] << 8) | b[0];
   const float magnitude = std::ldexp(static_cast<float>(mantissa), exponent - 128 - 24);
   return (b[2] & 0x80) != 0 ? -magnitude : magnitude;
 }
@@ -22,7 +22,7 @@ std::array<std::uint8_t, 4> encodeLbf(float value) {
   const float fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
   int biased = exponent + 128;
   std::uint32_t mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
-  if (biased < 1) return {0, 0, 0, 0};  // below the format's smallest number
+  if (biased < 1) return {0, 0, 0, 0};      // below the format's smallest number
   if (biased > 255 || std::isinf(value)) {  // above its largest: the largest
     biased = 255;
     mantissa = 0xFF'FFFFu;

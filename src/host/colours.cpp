@@ -30,7 +30,9 @@ void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
   std::array<Rgb, 16> shown{};
   if (screen.mode() == ScreenMode::graphics) {
     shown[0] = textColour(screen.background());
-    for (int i = 0; i < 3; ++i) shown[static_cast<std::size_t>(i + 1)] = textColour(paletteColours[static_cast<std::size_t>(screen.palette())][static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+      shown[static_cast<std::size_t>(i + 1)] =
+          textColour(paletteColours[static_cast<std::size_t>(screen.palette())][static_cast<std::size_t>(i)]);
   } else {
     shown = textColours;
   }

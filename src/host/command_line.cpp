@@ -31,7 +31,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       o.headless = true;
     } else if (option == "--seconds") {
       const std::string_view text = value();
-      if (text.size() > 2) throw CommandLineError("--seconds takes the seconds 00 to 59, not \"" + std::string(text) + "\"");
+      if (text.size() > 2)
+        throw CommandLineError("--seconds takes the seconds 00 to 59, not \"" + std::string(text) + "\"");
       o.seconds = static_cast<int>(wholeNumber(option, text, 0, 59));
     } else if (option == "--keys") {
       o.keys = value();

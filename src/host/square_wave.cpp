@@ -22,9 +22,7 @@ constexpr double amplitude = 0.23 * 32'767.0;
 constexpr double fadeSeconds = 0.001;
 
 // The first sample at or after game time t.
-std::int64_t firstSampleAt(GameTime t, int sampleRate) {
-  return (t * sampleRate + timerHz - 1) / timerHz;
-}
+std::int64_t firstSampleAt(GameTime t, int sampleRate) { return (t * sampleRate + timerHz - 1) / timerHz; }
 
 }  // namespace
 

@@ -35,9 +35,9 @@ class SquareWave {
   double cutoffHz_;
   double fadeStep_;
   std::vector<double> harmonicWeights_;  // 1/1, 1/3, 1/5 ... for the lowest tone allowed
-  int hz_ = 0;          // what sounds, or fades out
-  double phase_ = 0.0;  // in cycles, 0 <= phase < 1
-  double level_ = 0.0;  // the fade, 0 silent to 1 full
+  int hz_ = 0;                           // what sounds, or fades out
+  double phase_ = 0.0;                   // in cycles, 0 <= phase < 1
+  double level_ = 0.0;                   // the fade, 0 silent to 1 full
 };
 
 }  // namespace varlok

@@ -149,8 +149,7 @@ void Screen::drawArc(int cx, int cy, int radius, int colour, float start, float 
 // `last` are drawn, going round past position 0 when `first` is the larger.
 void Screen::traceCircle(int cx, int cy, int radius, int n, int first, int last) {
   const auto point = [&](std::int64_t x, std::int64_t y, int position) {
-    const bool inArc =
-        first <= last ? first <= position && position <= last : position <= last || position >= first;
+    const bool inArc = first <= last ? first <= position && position <= last : position <= last || position >= first;
     if (inArc && x >= 0 && x < width && y >= 0 && y < height) plot(static_cast<int>(x), static_cast<int>(y));
   };
 

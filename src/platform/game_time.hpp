@@ -18,8 +18,6 @@ static_assert(speakerUnit == 2048);
 
 // The host is shown the screen 60 times a second of game time.
 inline constexpr int framesPerSecond = 60;
-constexpr GameTime frameBoundary(std::int64_t frame) {
-  return frame * timerHz / framesPerSecond;
-}
+constexpr GameTime frameBoundary(std::int64_t frame) { return frame * timerHz / framesPerSecond; }
 
 }  // namespace varlok

@@ -18,13 +18,11 @@ class Host {
   // the keyboard, play what the speaker sounded since the last frame, and in a
   // window wait until real time catches up with `now`. May throw ProgramEnd
   // (the window was closed).
-  virtual void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound,
-                     Keyboard& keyboard) = 0;
+  virtual void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) = 0;
 
   // Once, when the run has ended: the screen as the run left it and the sound
   // not yet handed over. After a failure the message is on the screen.
-  virtual void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound,
-                      bool failed) = 0;
+  virtual void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) = 0;
 };
 
 // The host of tests and headless runs: nothing is shown and nothing waits.

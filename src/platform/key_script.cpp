@@ -16,13 +16,11 @@ struct NamedKey {
 // The keys without a printable character. The two-character ones are
 // character 0 and the key's scan code; F1-F10 are scan codes 59-68.
 constexpr std::array<NamedKey, 25> namedKeys = {{
-    {"Space", " "sv},      {"Enter", "\r"sv},     {"Esc", "\x1b"sv},    {"Tab", "\t"sv},
-    {"Backspace", "\b"sv}, {"Ins", "\0R"sv},      {"Del", "\0S"sv},     {"Up", "\0H"sv},
-    {"Down", "\0P"sv},     {"Left", "\0K"sv},     {"Right", "\0M"sv},   {"Home", "\0G"sv},
-    {"End", "\0O"sv},      {"PgUp", "\0I"sv},     {"PgDn", "\0Q"sv},    {"F1", "\0;"sv},
-    {"F2", "\0<"sv},       {"F3", "\0="sv},       {"F4", "\0>"sv},      {"F5", "\0?"sv},
-    {"F6", "\0@"sv},       {"F7", "\0A"sv},       {"F8", "\0B"sv},      {"F9", "\0C"sv},
-    {"F10", "\0D"sv},
+    {"Space", " "sv},   {"Enter", "\r"sv}, {"Esc", "\x1b"sv}, {"Tab", "\t"sv},   {"Backspace", "\b"sv},
+    {"Ins", "\0R"sv},   {"Del", "\0S"sv},  {"Up", "\0H"sv},   {"Down", "\0P"sv}, {"Left", "\0K"sv},
+    {"Right", "\0M"sv}, {"Home", "\0G"sv}, {"End", "\0O"sv},  {"PgUp", "\0I"sv}, {"PgDn", "\0Q"sv},
+    {"F1", "\0;"sv},    {"F2", "\0<"sv},   {"F3", "\0="sv},   {"F4", "\0>"sv},   {"F5", "\0?"sv},
+    {"F6", "\0@"sv},    {"F7", "\0A"sv},   {"F8", "\0B"sv},   {"F9", "\0C"sv},   {"F10", "\0D"sv},
 }};
 static_assert("\0;"sv[1] == 59 && "\0D"sv[1] == 68);
 
@@ -86,8 +84,8 @@ class ScriptReader {
 
   void line(std::string_view text) {
     ++lineNumber_;
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r' || text.back() == '\v' ||
-                             text.back() == '\f')) {
+    while (!text.empty() &&
+           (isBlank(text.back()) || text.back() == '\r' || text.back() == '\v' || text.back() == '\f')) {
       text.remove_suffix(1);
     }
     const std::vector<std::string_view> fields = words(text);

@@ -41,8 +41,7 @@ Decimal roundedDecimal(float magnitude) {
   digits.pop_back();
   if (roundUp) {
     int at = shownDigits - 1;
-    while (at >= 0 && digits[static_cast<std::size_t>(at)] == '9')
-      digits[static_cast<std::size_t>(at--)] = '0';
+    while (at >= 0 && digits[static_cast<std::size_t>(at)] == '9') digits[static_cast<std::size_t>(at--)] = '0';
     if (at >= 0) {
       ++digits[static_cast<std::size_t>(at)];
     } else {  // 9999999 rounded up to 10000000

@@ -29,8 +29,7 @@ void Screen::printNumber(float value, bool endLine) { printText(formatNumber(val
 void Screen::writeCharacter(std::uint8_t character) {
   if (mode_ == ScreenMode::graphics) {
     const Glyph& shape = glyph(character);
-    std::uint8_t* line =
-        &pixels_[static_cast<std::size_t>(((cursorRow_ - 1) * width + cursorColumn_ - 1) * cellSize)];
+    std::uint8_t* line = &pixels_[static_cast<std::size_t>(((cursorRow_ - 1) * width + cursorColumn_ - 1) * cellSize)];
     for (const std::uint8_t bits : shape) {
       for (int dot = 0; dot < cellSize; ++dot) {
         line[dot] = (bits << dot & 0x80) != 0 ? textColourOnGraphics : 0;

@@ -26,9 +26,7 @@ bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // Filesystems and devices that cannot reserve room say so; the write then
 // goes ahead unreserved.
-bool cannotReserve(int error) {
-  return error == EOPNOTSUPP || error == EINVAL || error == ENODEV || error == ESPIPE;
-}
+bool cannotReserve(int error) { return error == EOPNOTSUPP || error == EINVAL || error == ENODEV || error == ESPIPE; }
 
 // Bytes [offset, offset + out.size()) of the file; those it does not have read
 // as 0.

@@ -68,8 +68,7 @@ void Screen::render(std::array<std::uint8_t, width * height>& out, bool blinkOn)
       const auto foreground = static_cast<std::uint8_t>(hidden ? text.background : text.foreground & 15);
       const Glyph& shape = glyph(text.character);
       for (int line = 0; line < cellSize; ++line) {
-        std::uint8_t* dots =
-            &out[static_cast<std::size_t>((row * cellSize + line) * width + column * cellSize)];
+        std::uint8_t* dots = &out[static_cast<std::size_t>((row * cellSize + line) * width + column * cellSize)];
         const std::uint8_t bits = shape[static_cast<std::size_t>(line)];
         for (int dot = 0; dot < cellSize; ++dot) {
           dots[dot] = (bits << dot & 0x80) != 0 ? foreground : text.background;

@@ -62,7 +62,9 @@ class Screen {
   int cursorColumn() const { return cursorColumn_; }
   int penColour() const { return pen_; }
   std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width + x)]; }
-  TextCell cell(int row, int column) const { return cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)]; }
+  TextCell cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+  }
   // Counts every change, so a host can skip a frame that shows nothing new.
   std::uint64_t version() const { return version_; }
 
@@ -78,8 +80,8 @@ class Screen {
   void newLine();
   void scrollUp();
   void blankRows(int firstRow, int lastRow);  // text cells, in the current colours
-  void usePen(int colour);  // a colour of 4 or more keeps the pen as it is
-  void plot(int x, int y);  // with the pen colour, skipping points off the screen
+  void usePen(int colour);                    // a colour of 4 or more keeps the pen as it is
+  void plot(int x, int y);                    // with the pen colour, skipping points off the screen
   void traceCircle(int cx, int cy, int radius, int n, int first, int last);
 
   ScreenMode mode_ = ScreenMode::text;

@@ -38,9 +38,7 @@ std::size_t Speaker::queued(GameTime now) const {
   return static_cast<std::size_t>(entries_.end() - firstUnfinished(entries_, now));
 }
 
-GameTime Speaker::idleAt(GameTime now) const {
-  return entries_.empty() ? now : std::max(now, entries_.back().end);
-}
+GameTime Speaker::idleAt(GameTime now) const { return entries_.empty() ? now : std::max(now, entries_.back().end); }
 
 void Speaker::takeSounded(GameTime upTo, std::vector<ToneSegment>& out) {
   while (!entries_.empty() && entries_.front().start < upTo) {

@@ -11,8 +11,7 @@ namespace {
 
 // Octave 6 of the equal-tempered scale with A of octave 2 at 440 Hz
 // (440 x 2^4 = 7040), rounded to whole hertz; C = 0 ... B = 11.
-constexpr std::array<int, 12> topOctave = {4186, 4435, 4699, 4978, 5274, 5588,
-                                           5920, 6272, 6645, 7040, 7459, 7902};
+constexpr std::array<int, 12> topOctave = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
 constexpr int topOctaveNumber = 6;
 
 // The semitone of each note letter A-G.

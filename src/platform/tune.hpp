@@ -8,8 +8,8 @@ namespace varlok {
 
 struct MusicState {
   int octave = 4;
-  int tempo = 120;   // quarter notes a minute
-  int length = 4;    // default note length, a fraction of a whole note
+  int tempo = 120;  // quarter notes a minute
+  int length = 4;   // default note length, a fraction of a whole note
   bool background = false;
 };
 

@@ -19,8 +19,8 @@ bool arrives(Machine& m, GameState& s, float fromScore, std::int16_t active) {
 }
 
 // A shot intruder vanishes with its tune and its points, and the shot is used up.
-void shootDown(Machine& m, GameState& s, const char* tune, std::int16_t& active, int x, int y,
-               const SpriteImage& image, float points) {
+void shootDown(Machine& m, GameState& s, const char* tune, std::int16_t& active, int x, int y, const SpriteImage& image,
+               float points) {
   m.playTune(tune);
   active = 0;
   m.putImage(x, y, image);

@@ -22,8 +22,9 @@ TempFolder::~TempFolder() {
   // Folders a test made read-only must be opened again to be removed.
   std::error_code ignored;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                                           std::filesystem::perm_options::add, ignored);
+    if (entry.is_directory())
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ignored);
   }
   std::filesystem::remove_all(path_, ignored);
 }
@@ -42,8 +43,8 @@ void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_
 
 KeyScript idleGame() { return {45, {{1, "y"}, {1, " "}}}; }
 
-std::unique_ptr<GameRun> runGame(const std::filesystem::path& hiscore, const KeyScript& keys,
-                                 std::int64_t maxPolls, const FileWriteSeam* seam) {
+std::unique_ptr<GameRun> runGame(const std::filesystem::path& hiscore, const KeyScript& keys, std::int64_t maxPolls,
+                                 const FileWriteSeam* seam) {
   auto run = std::make_unique<GameRun>();
   Machine& machine = *run->machine;
   if (keys.seconds) machine.setSeconds(*keys.seconds);

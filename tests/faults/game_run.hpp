@@ -44,7 +44,7 @@ KeyScript idleGame();
 
 // The program with HISCORE at `hiscore`, until the run ends or after
 // `maxPolls` polls. A seam, when given, stands in for the file's writes.
-std::unique_ptr<GameRun> runGame(const std::filesystem::path& hiscore, const KeyScript& keys,
-                                 std::int64_t maxPolls, const FileWriteSeam* seam = nullptr);
+std::unique_ptr<GameRun> runGame(const std::filesystem::path& hiscore, const KeyScript& keys, std::int64_t maxPolls,
+                                 const FileWriteSeam* seam = nullptr);
 
 }  // namespace varlok::faults

@@ -38,7 +38,8 @@ std::string lastLine(const std::string& text) {
   const std::size_t end = text.find_last_not_of('\n');
   if (end == std::string::npos) return {};
   const std::size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 // A folder anyone may enter, with a copy of the program and an output folder
@@ -74,8 +75,8 @@ class PermissionFaults : public ::testing::Test {
     const fs::path errors = out() / "errors.txt";
     std::string command = asRoot() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     command += program().string() + " --headless --keys " + keys().string() + " --max-polls " +
-               std::to_string(idleGameOverPoll + 10) + " --hiscore " + hiscore.string() + " --trace " +
-               trace.string() + " 2> " + errors.string();
+               std::to_string(idleGameOverPoll + 10) + " --hiscore " + hiscore.string() + " --trace " + trace.string() +
+               " 2> " + errors.string();
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fileText(errors), lastLine(fileText(trace))};
   }
@@ -94,8 +95,8 @@ const std::vector<std::uint8_t> record50000 = {0x00, 0x50, 0x43, 0x90, ' ', ' ',
                                                ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ', ' ', ' ', ' '};
 
 TEST_F(PermissionFaults, AFolderWithoutWriteLeavesNoFileToCreate) {
-  fs::permissions(game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+  fs::permissions(game(),
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
   expectError(play(game() / "HISCORE"), "Too many files");
   EXPECT_FALSE(fs::exists(game() / "HISCORE"));
 }
@@ -116,8 +117,8 @@ TEST_F(PermissionFaults, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   minusOne[3] = 0x81;
   writeBytes(hiscore, minusOne);
   giveToNobody(hiscore);
-  fs::permissions(game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+  fs::permissions(game(),
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
 
   const Outcome outcome = play(hiscore);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;

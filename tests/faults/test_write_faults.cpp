@@ -27,7 +27,7 @@ std::vector<std::uint8_t> oldFile(std::size_t size) {
 }
 
 // What game over writes for 0 points: four zero bytes and sixteen blanks.
-const std::vector<std::uint8_t> zeroRecord = {0, 0, 0, 0, ' ', ' ', ' ', ' ', ' ', ' ',
+const std::vector<std::uint8_t> zeroRecord = {0,   0,   0,   0,   ' ', ' ', ' ', ' ', ' ', ' ',
                                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 std::int64_t justAfterGameOver() { return idleGameOverPoll + 10; }
@@ -40,8 +40,8 @@ TEST(HighScoreWrite, ReplacesTheRecordInPlaceWhateverTheFilesLength) {
   };
   // A file of 1 byte has no exponent byte and reads as 0; a new block is 128
   // bytes; bytes after the record are kept, those after the block untouched.
-  for (const Case c : {Case{1, 0.0f, 128}, Case{20, -1.0f, 128}, Case{300, -1.0f, 300},
-                       Case{10'000'000, -1.0f, 10'000'000}}) {
+  for (const Case c :
+       {Case{1, 0.0f, 128}, Case{20, -1.0f, 128}, Case{300, -1.0f, 300}, Case{10'000'000, -1.0f, 10'000'000}}) {
     SCOPED_TRACE(c.size);
     TempFolder folder;
     const fs::path hiscore = folder.path() / "HISCORE";

@@ -19,12 +19,8 @@ float decode(Bytes b) { return decodeLbf(b); }
 
 TEST(Lbf, ExamplesBothWays) {
   const std::vector<std::pair<float, Bytes>> table{
-      {1.0f, {0x00, 0x00, 0x00, 0x81}},
-      {0.5f, {0x00, 0x00, 0x00, 0x80}},
-      {50000.0f, {0x00, 0x50, 0x43, 0x90}},
-      {19430.0f, {0x00, 0xCC, 0x17, 0x8F}},
-      {-1.0f, {0x00, 0x00, 0x80, 0x81}},
-      {0.0f, {0x00, 0x00, 0x00, 0x00}},
+      {1.0f, {0x00, 0x00, 0x00, 0x81}},     {0.5f, {0x00, 0x00, 0x00, 0x80}},  {50000.0f, {0x00, 0x50, 0x43, 0x90}},
+      {19430.0f, {0x00, 0xCC, 0x17, 0x8F}}, {-1.0f, {0x00, 0x00, 0x80, 0x81}}, {0.0f, {0x00, 0x00, 0x00, 0x00}},
   };
   for (const auto& [value, bytes] : table) {
     EXPECT_EQ(encodeLbf(value), bytes) << value;
@@ -134,7 +130,8 @@ TEST_F(HighScoreFile, WrittenValueIsReadBackByTheNextRun) {
   state.score = 50000.0f;
   writeHighScore(machine, state);
   const auto bytes = test::readBytes(path);
-  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4), (std::vector<unsigned char>{0x00, 0x50, 0x43, 0x90}));
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
+            (std::vector<unsigned char>{0x00, 0x50, 0x43, 0x90}));
   NullHost h;
   Machine next(h);
   next.placeFile("HISCORE", path);

@@ -44,9 +44,11 @@ TEST(Title, InstructionsAndPromptStandInTheirPlaces) {
   EXPECT_EQ(screen.mode(), ScreenMode::text);
   EXPECT_EQ(test::cellsAt(screen, 5, 13, 12), "INSTRUCTIONS");
   EXPECT_EQ(screen.cell(5, 13).foreground, 15);
-  const std::vector<std::pair<int, std::string>> lines{
-      {8, "PRESS 'DEL` TO MOVE RIGHT."}, {10, "PRESS 'INS` TO MOVE LEFT."}, {12, "PRESS SPACE BAR TO FIRE."},
-      {14, "PRESS 'P` TO PAUSE."},       {16, "PRESS 'X` TO EXIT TO SYSTEM."}};
+  const std::vector<std::pair<int, std::string>> lines{{8, "PRESS 'DEL` TO MOVE RIGHT."},
+                                                       {10, "PRESS 'INS` TO MOVE LEFT."},
+                                                       {12, "PRESS SPACE BAR TO FIRE."},
+                                                       {14, "PRESS 'P` TO PAUSE."},
+                                                       {16, "PRESS 'X` TO EXIT TO SYSTEM."}};
   for (const auto& [r, text] : lines) {
     EXPECT_EQ(test::cellsAt(screen, r, 8, static_cast<int>(text.size())), text);
     EXPECT_EQ(screen.cell(r, 8).foreground, 7);
@@ -96,7 +98,10 @@ TEST(Title, KeysAtTheQuestionAndThePrompt) {
       {"n typed early answers the question", {"n", " "}, "returned", 1},
       {"an early Space is dropped at the question", {" ", "y"}, "maxPolls", 0},
       {"X at the question is dropped", {"X", "N", " "}, "returned", 1},
-      {"Enter, q and an arrow do nothing", {"\r", "q", std::string("\0H", 2), "y", "\r", "q", std::string("\0P", 2), " "}, "returned", 0},
+      {"Enter, q and an arrow do nothing",
+       {"\r", "q", std::string("\0H", 2), "y", "\r", "q", std::string("\0P", 2), " "},
+       "returned",
+       0},
       {"an extended key never matches", {std::string("\0y", 2), "y", std::string("\0 ", 2)}, "maxPolls", 0},
       {"X at the prompt says farewell", {"y", "X"}, "farewell", 0},
       {"x at the prompt says farewell", {"N", "x"}, "farewell", 1},

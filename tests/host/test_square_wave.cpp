@@ -56,8 +56,8 @@ TEST(SquareWave, OneSecondOfGameTimeIsExactlyOneSecondOfSamplesHoweverItIsCut) {
 }
 
 TEST(SquareWave, RenderingInPiecesGivesTheSameSamplesAsAtOnce) {
-  const std::vector<ToneSegment> tune = {{0, 20'000, 440}, {20'000, 22'048, 0}, {22'048, 90'000, 1047},
-                                         {90'000, 150'000, 65}};
+  const std::vector<ToneSegment> tune = {
+      {0, 20'000, 440}, {20'000, 22'048, 0}, {22'048, 90'000, 1047}, {90'000, 150'000, 65}};
   SquareWave whole(rate);
   std::vector<std::int16_t> atOnce;
   whole.render(tune, 0, 200'000, atOnce);
@@ -80,8 +80,8 @@ TEST(SquareWave, ToneHasItsFrequencyAndAComfortablePeak) {
   for (const int hz : {65, 440, 1047, 5000, 7902}) {
     const std::vector<std::int16_t> out = renderTone(hz, timerHz / 2);
     EXPECT_NEAR(zeroCrossings(out), hz, 2) << hz;  // half a second: hz crossings
-    const int peak = std::abs(*std::max_element(out.begin(), out.end(),
-                                                [](int a, int b) { return std::abs(a) < std::abs(b); }));
+    const int peak =
+        std::abs(*std::max_element(out.begin(), out.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(peak, 0.20 * 32767) << hz;
     EXPECT_LT(peak, 0.31 * 32767) << hz;
   }

@@ -104,8 +104,7 @@ TEST_F(WavWriterTest, AKnownTuneHasItsNotesAtTheirFrequenciesAndLengths) {
   for (int i = 0; i < 3; ++i) {
     const GameTime start = i * note;
     const double seconds = static_cast<double>(tone) / timerHz;
-    EXPECT_NEAR(zeroCrossings(samples, sampleAt(start), sampleAt(start + tone)), 2 * notes[i] * seconds, 3)
-        << notes[i];
+    EXPECT_NEAR(zeroCrossings(samples, sampleAt(start), sampleAt(start + tone)), 2 * notes[i] * seconds, 3) << notes[i];
     // Its silence is silent once the tone has faded.
     EXPECT_EQ(zeroCrossings(samples, sampleAt(start + tone) + 100, sampleAt(start + note)), 0) << notes[i];
   }

@@ -14,7 +14,8 @@ std::vector<std::string> rowsOf(const SpriteImage& image) {
   std::vector<std::string> rows;
   for (int y = 0; y < image.height; ++y) {
     std::string row;
-    for (int x = 0; x < image.width; ++x) row.push_back(image.at(x, y) == 0 ? '.' : static_cast<char>('0' + image.at(x, y)));
+    for (int x = 0; x < image.width; ++x)
+      row.push_back(image.at(x, y) == 0 ? '.' : static_cast<char>('0' + image.at(x, y)));
     rows.push_back(row);
   }
   return rows;
@@ -29,17 +30,21 @@ struct Expected {
 TEST(Sprites, EveryImageIsItsTable) {
   test::Rig rig;
   const std::vector<Expected> table{
-      {"cannon", &GameState::imgCannon, {"...3..", "...3..", "...3..", "333333", "333333", "333333", "333333", "333333", "333333"}},
+      {"cannon",
+       &GameState::imgCannon,
+       {"...3..", "...3..", "...3..", "333333", "333333", "333333", "333333", "333333", "333333"}},
       {"shot", &GameState::imgShot, {"33", "33", "33", "33", "33", "33"}},
       {"bomb", &GameState::imgBomb, {"22", "22", "22", "22"}},
       {"raised wings", &GameState::imgBatA, {"..22...22..", "22..2.2..22", "..222.222..", "....222...."}},
       {"lowered wings", &GameState::imgBatB, {"..22...22..", ".2..222..2.", ".222...222.", "22.......22"}},
       {"raider",
        &GameState::imgRaider,
-       {".........", "...111...", ".1111111.", "11.111.11", "111111111", "111111111", ".1111111.", "...111...", "........."}},
+       {".........", "...111...", ".1111111.", "11.111.11", "111111111", "111111111", ".1111111.", "...111...",
+        "........."}},
       {"diver",
        &GameState::imgDiver,
-       {".........", "...333...", ".3333333.", "33.333.33", "331333133", "3.1...1.3", "3.1...1.3", "3.1...1.3", "3.1...1.3"}},
+       {".........", "...333...", ".3333333.", "33.333.33", "331333133", "3.1...1.3", "3.1...1.3", "3.1...1.3",
+        "3.1...1.3"}},
   };
   for (const Expected& e : table) EXPECT_EQ(rowsOf(rig.state.*e.image), e.rows) << e.name;
 }

@@ -54,8 +54,7 @@ TEST_F(Drawing, LinesStepAlongTheMajorAxisWithAHalfStartedErrorTerm) {
   for (const Case& line : cases) {
     screen.clear();
     screen.drawLine(line.x1, line.y1, line.x2, line.y2, 1);
-    EXPECT_EQ(litPixels(screen), line.pixels)
-        << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
+    EXPECT_EQ(litPixels(screen), line.pixels) << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
   }
 }
 
@@ -106,9 +105,8 @@ TEST_F(Drawing, PointsOffTheScreenDrawNothing) {
 
 TEST_F(Drawing, BoxCornersInAnyOrderAreIncludedAndClamped) {
   screen.fillBox(12, 8, 10, 6, 1);
-  EXPECT_EQ(
-      litPixels(screen),
-      (std::set<Point>{{10, 6}, {11, 6}, {12, 6}, {10, 7}, {11, 7}, {12, 7}, {10, 8}, {11, 8}, {12, 8}}));
+  EXPECT_EQ(litPixels(screen),
+            (std::set<Point>{{10, 6}, {11, 6}, {12, 6}, {10, 7}, {11, 7}, {12, 7}, {10, 8}, {11, 8}, {12, 8}}));
   screen.fillBox(-5, 195, 330, 250, 2);
   EXPECT_EQ(countColour(screen, 2), 5 * 320);
 }

@@ -38,11 +38,7 @@ TEST(KeyScript, ReadsSecondsAndKeysSkippingCommentsAndBlankLines) {
       "57 #\n"
       "9223372036854775807 Ext:200");
   EXPECT_EQ(script.seconds, 30);
-  EXPECT_EQ(script.keys, (std::vector<KeyEvent>{{1, "y"},
-                                                {1, " "},
-                                                {57, "\0S"s},
-                                                {57, "#"},
-                                                {INT64_MAX, "\0\xC8"s}}));
+  EXPECT_EQ(script.keys, (std::vector<KeyEvent>{{1, "y"}, {1, " "}, {57, "\0S"s}, {57, "#"}, {INT64_MAX, "\0\xC8"s}}));
 }
 
 TEST(KeyScript, SecondsAreOptionalAndTakeOneOrTwoDigits) {
@@ -54,10 +50,10 @@ TEST(KeyScript, SecondsAreOptionalAndTakeOneOrTwoDigits) {
 
 TEST(KeyScript, EveryNameStandsForItsKey) {
   const std::pair<const char*, std::string> names[] = {
-      {"Space", " "},       {"Enter", "\r"},   {"Esc", "\x1b"},   {"Tab", "\t"},    {"Backspace", "\b"},
-      {"Ins", "\0R"s},      {"Del", "\0S"s},   {"Up", "\0H"s},    {"Down", "\0P"s}, {"Left", "\0K"s},
-      {"Right", "\0M"s},    {"Home", "\0G"s},  {"End", "\0O"s},   {"PgUp", "\0I"s}, {"PgDn", "\0Q"s},
-      {"F1", "\0;"s},       {"F10", "\0D"s},   {"Ext:1", "\0\x01"s}, {"Ext:255", "\0\xFF"s},
+      {"Space", " "},    {"Enter", "\r"},  {"Esc", "\x1b"},      {"Tab", "\t"},          {"Backspace", "\b"},
+      {"Ins", "\0R"s},   {"Del", "\0S"s},  {"Up", "\0H"s},       {"Down", "\0P"s},       {"Left", "\0K"s},
+      {"Right", "\0M"s}, {"Home", "\0G"s}, {"End", "\0O"s},      {"PgUp", "\0I"s},       {"PgDn", "\0Q"s},
+      {"F1", "\0;"s},    {"F10", "\0D"s},  {"Ext:1", "\0\x01"s}, {"Ext:255", "\0\xFF"s},
   };
   for (const auto& [name, key] : names) {
     EXPECT_EQ(keyFromName(name), key) << name;
@@ -130,8 +126,8 @@ TEST(KeyScript, MistakesAreReportedWithFileAndLine) {
 }
 
 TEST(KeyScript, RandomTextIsReadOrRefusedInOneLine) {
-  const std::string pieces[] = {"seconds", " ", "\t", "\n", "\r", "#", "1", "9", "0", "-", "Ext:",
-                                "Space",   "a", "Del", "F", "\x01", "\xFF", std::string(1, '\0')};
+  const std::string pieces[] = {"seconds", " ",    "\t",    "\n", "\r",  "#", "1",    "9",    "0",
+                                "-",       "Ext:", "Space", "a",  "Del", "F", "\x01", "\xFF", std::string(1, '\0')};
   std::mt19937 random(99);
   for (int run = 0; run < 20000; ++run) {
     std::string text;

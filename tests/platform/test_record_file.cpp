@@ -159,7 +159,8 @@ long fakeWriteAt(int fd, const void* data, unsigned long length, long offset) {
     errno = EINTR;
     return -1;
   }
-  const unsigned long put = disk.writeLimit < 0 ? length : std::min(length, static_cast<unsigned long>(disk.writeLimit));
+  const unsigned long put =
+      disk.writeLimit < 0 ? length : std::min(length, static_cast<unsigned long>(disk.writeLimit));
   const long written = pwrite(fd, data, put, offset);
   if (disk.writeError != 0) {
     errno = disk.writeError;

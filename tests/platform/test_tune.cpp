@@ -38,8 +38,7 @@ TEST(PlayTune, SetUpTuneThenThreeNotesQueueToneAndSilenceForEach) {
   EXPECT_TRUE(play("mb l64 t255", state).empty());
   EXPECT_TRUE(state.background);
   // 139776 / (255 x 64) = 8 units: 7 of tone and 1 of silence, octave 4.
-  EXPECT_EQ(play("A B C", state),
-            (std::vector<SoundEntry>{{1760, 7}, {0, 1}, {1976, 7}, {0, 1}, {1047, 7}, {0, 1}}));
+  EXPECT_EQ(play("A B C", state), (std::vector<SoundEntry>{{1760, 7}, {0, 1}, {1976, 7}, {0, 1}, {1047, 7}, {0, 1}}));
 }
 
 TEST(PlayTune, NoteTiming) {
@@ -49,8 +48,8 @@ TEST(PlayTune, NoteTiming) {
     SoundEntry silence;
   };
   const Case cases[] = {
-      {"T64 L64 A", {1760, 29}, {0, 4}},  // 34 units
-      {"A", {1760, 254}, {0, 36}},        // T120 L4 at start: 291 units
+      {"T64 L64 A", {1760, 29}, {0, 4}},     // 34 units
+      {"A", {1760, 254}, {0, 36}},           // T120 L4 at start: 291 units
       {"T32 L1 A", {1760, 3822}, {0, 546}},  // the longest note: 4368 units
   };
   for (const Case& c : cases) {
@@ -64,9 +63,8 @@ TEST(PlayTune, SpellingsThatMeanTheSameNotes) {
     const char* same;
   };
   const Case cases[] = {
-      {"D-", "C#"},           {"C+", "C#"},   {"A-", "G#"},         {"G-", "F#"},
-      {"c d e", "CDE"},       {"o 3 ; a", "O3A"}, {"t;1 2 0 c", "T120C"}, {"O004 C", "O4C"},
-      {"M F c", "MFC"},       {"a #", "A#"},  {";;;", ""},          {"l0064 c", "L64C"},
+      {"D-", "C#"},           {"C+", "C#"},      {"A-", "G#"},     {"G-", "F#"},  {"c d e", "CDE"}, {"o 3 ; a", "O3A"},
+      {"t;1 2 0 c", "T120C"}, {"O004 C", "O4C"}, {"M F c", "MFC"}, {"a #", "A#"}, {";;;", ""},      {"l0064 c", "L64C"},
   };
   for (const Case& c : cases) EXPECT_EQ(play(c.tune), play(c.same)) << c.tune;
 }
@@ -84,10 +82,48 @@ TEST(PlayTune, MusicStateCarriesOverFromCallToCall) {
 
 TEST(PlayTune, WhatCannotBePlayedIsAnIllegalFunctionCall) {
   const std::string hostile[] = {
-      "B#", "B+", "C-", "E#", "E+", "F-", "H", "X", "Z", "N12", "P4", "A4", "A.", "A--",
-      "O7", "O", "O-1", "O+1", "T31", "T256", "T", "L0", "L65", "L", "MN", "ML", "MS", "M", "M;",
-      "L99999999999999999999999999999999999999999999999999", "O 99999999999999999999999999",
-      "!", "\t", std::string(1, '\0'), "\xC3\xA9", "\x80", "\xFF", "A\nB", "#", "+", "-", "1",
+      "B#",
+      "B+",
+      "C-",
+      "E#",
+      "E+",
+      "F-",
+      "H",
+      "X",
+      "Z",
+      "N12",
+      "P4",
+      "A4",
+      "A.",
+      "A--",
+      "O7",
+      "O",
+      "O-1",
+      "O+1",
+      "T31",
+      "T256",
+      "T",
+      "L0",
+      "L65",
+      "L",
+      "MN",
+      "ML",
+      "MS",
+      "M",
+      "M;",
+      "L99999999999999999999999999999999999999999999999999",
+      "O 99999999999999999999999999",
+      "!",
+      "\t",
+      std::string(1, '\0'),
+      "\xC3\xA9",
+      "\x80",
+      "\xFF",
+      "A\nB",
+      "#",
+      "+",
+      "-",
+      "1",
   };
   for (const std::string& tune : hostile) {
     try {
@@ -102,9 +138,9 @@ TEST(PlayTune, WhatCannotBePlayedIsAnIllegalFunctionCall) {
 TEST(PlayTune, EverythingBeforeAFailureHasPlayed) {
   MusicState state;
   std::vector<SoundEntry> entries;
-  EXPECT_THROW(playTuneText("L64 T255 O2 A B X C", state,
-                            [&entries](const SoundEntry& entry) { entries.push_back(entry); }),
-               MachineFailure);
+  EXPECT_THROW(
+      playTuneText("L64 T255 O2 A B X C", state, [&entries](const SoundEntry& entry) { entries.push_back(entry); }),
+      MachineFailure);
   EXPECT_EQ(entries, (std::vector<SoundEntry>{{440, 7}, {0, 1}, {494, 7}, {0, 1}}));
   EXPECT_EQ(state.octave, 2);
   EXPECT_EQ(state.length, 64);
@@ -140,9 +176,9 @@ TEST(ToneUnits, DurationInTicksBecomesThirtySecondsRoundedHalvesAway) {
     int units;
   };
   const Case cases[] = {
-      {37, 1.0f, 32},         {32767, 1.0f, 32},        {1000, 0.1f, 3},        // 3.2
-      {1000, 0.015625f, 1},   {1000, 0.046875f, 2},     {1000, 0.01f, 0},       // 0.5, 1.5, 0.32
-      {1000, 0.0f, 0},        {1000, 2047.99f, 65'535}, {1000, 65'535.9f, 65'535},  // 65535.7 and up: capped
+      {37, 1.0f, 32},       {32767, 1.0f, 32},        {1000, 0.1f, 3},            // 3.2
+      {1000, 0.015625f, 1}, {1000, 0.046875f, 2},     {1000, 0.01f, 0},           // 0.5, 1.5, 0.32
+      {1000, 0.0f, 0},      {1000, 2047.99f, 65'535}, {1000, 65'535.9f, 65'535},  // 65535.7 and up: capped
   };
   for (const Case& c : cases) EXPECT_EQ(toneUnits(c.hz, c.ticks), c.units) << c.hz << ' ' << c.ticks;
 }
@@ -153,9 +189,15 @@ TEST(ToneUnits, OutOfRangeIsAnIllegalFunctionCall) {
     float ticks;
   };
   const Case cases[] = {
-      {36, 1.0f},    {0, 1.0f},      {-440, 1.0f},   {32768, 1.0f},
-      {440, 65'536.0f}, {440, -1.0f}, {440, -0.01f},
-      {440, std::numeric_limits<float>::quiet_NaN()}, {440, std::numeric_limits<float>::infinity()},
+      {36, 1.0f},
+      {0, 1.0f},
+      {-440, 1.0f},
+      {32768, 1.0f},
+      {440, 65'536.0f},
+      {440, -1.0f},
+      {440, -0.01f},
+      {440, std::numeric_limits<float>::quiet_NaN()},
+      {440, std::numeric_limits<float>::infinity()},
   };
   for (const Case& c : cases) {
     try {

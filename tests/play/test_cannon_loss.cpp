@@ -90,7 +90,7 @@ TEST_F(Loss, TheLastGunLeavesTheFieldFrozen) {
   EXPECT_EQ(s.cannonX, 150);
   EXPECT_EQ(s.cannonDX, 10);
   EXPECT_EQ(s.lastKey, "S");
-  EXPECT_EQ(s.shotActive, 1.0f);  // erased, but the flag is left as it was
+  EXPECT_EQ(s.shotActive, 1.0f);                              // erased, but the flag is left as it was
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 8), "GUNS  4 ");  // no update
   // The cannon, shot, bombs and intruders are gone; the bats stay.
   test::Pixels expected = scene;
@@ -172,7 +172,8 @@ TEST_F(Loss, NoiseBurstIsAHundredShortLowTones) {
   noiseBurst(m, s);
   RandomState expected = before;
   std::vector<test::PlayedTone> tones;
-  for (int i = 0; i < 100; ++i) tones.push_back({static_cast<int>(std::floor(expected.next() * 100.0f + 40.0f + 0.5f)), 3});
+  for (int i = 0; i < 100; ++i)
+    tones.push_back({static_cast<int>(std::floor(expected.next() * 100.0f + 40.0f + 0.5f)), 3});
   EXPECT_EQ(s.random.state, expected.state);
   EXPECT_EQ(tonesOfTheLoss(), tones);
 }

@@ -211,7 +211,7 @@ TEST_F(Danger, DiverFallLengths) {
   };
   for (const Case c : {Case{10, 16, 180}, Case{17, 10, 190}, Case{18, 9, 182}}) {
     placeDiver(40, 20, c.dy);  // away from the cannon
-    s.batCount = 0;  // no arrivals by chance
+    s.batCount = 0;            // no arrivals by chance
     int moves = 0;
     int lastY = 0;
     while (s.diverActive == 1) {

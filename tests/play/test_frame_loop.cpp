@@ -45,7 +45,8 @@ TEST_F(NewGame, CannonWrapsAtTheEdges) {
   struct Case {
     std::int16_t from, dx, to;
   };
-  for (const Case c : {Case{310, 10, 10}, Case{10, -10, 310}, Case{311, 10, 10}, Case{300, 10, 310}, Case{20, -10, 10}}) {
+  for (const Case c :
+       {Case{310, 10, 10}, Case{10, -10, 310}, Case{311, 10, 10}, Case{300, 10, 310}, Case{20, -10, 10}}) {
     m.putImage(s.cannonX, s.cannonY, s.imgCannon);  // take the old cannon away
     s.cannonX = c.from;
     m.putImage(s.cannonX, s.cannonY, s.imgCannon);
@@ -240,7 +241,8 @@ TEST(LongRun, ObjectsAreAlwaysWhereTheStateSaysTheyAre) {
   KeyScript script;
   script.seconds = 17;
   std::uint32_t r = 12345;
-  const std::vector<std::string> keys{" ", " ", " ", ".", "0", std::string("\0S", 2), std::string("\0R", 2), "q", "p", "\r"};
+  const std::vector<std::string> keys{" ", " ", " ", ".", "0", std::string("\0S", 2), std::string("\0R", 2),
+                                      "q", "p", "\r"};
   script.keys = {{1, "y"}, {1, " "}};
   for (std::int64_t poll = 3; poll < 60000; poll += 1 + (r >> 16) % 7) {
     r = r * 1103515245u + 12345u;

@@ -61,12 +61,12 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST_F(WindowRun, TheWindowShowsWhatAHeadlessRunShows) {
-  ASSERT_EQ(inWindow({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace",
-                      "w.trace", "--dump-screen", "w.png"}),
+  ASSERT_EQ(inWindow({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "w.trace",
+                      "--dump-screen", "w.png"}),
             0)
       << readText(dir.file("window.err"));
-  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace",
-                      "h.trace", "--dump-screen", "h.png"}),
+  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace", "h.trace",
+                      "--dump-screen", "h.png"}),
             0)
       << readText(dir.file("headless.err"));
   const std::string trace = readText(dir.file("w.trace"));
@@ -111,8 +111,7 @@ TEST_F(WindowRun, TheWindowPlaysWhatTheWavFileHolds) {
                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.file("window.raw")}),
             0)
       << readText(dir.file("window.err"));
-  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--wav", "h.wav"}),
-            0)
+  ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--wav", "h.wav"}), 0)
       << readText(dir.file("headless.err"));
   const auto window = samples(test::readBytes(dir.file("window.raw")), 0);
   const auto wav = samples(test::readBytes(dir.file("h.wav")), 44);
@@ -178,8 +177,9 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   }));
   // The keypad with Num Lock off and on, grey keys, a shifted letter, and the
   // window's own screenshot and full-screen keys, which type nothing.
-  test::xdotool(x.display(),
-                "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right F1 shift+a F12 F11 F11");
+  test::xdotool(
+      x.display(),
+      "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right F1 shift+a F12 F11 F11");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(test::waitUntil(60s, [&] {
     test::xdotool(x.display(), "key x");
