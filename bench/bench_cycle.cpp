@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "game/program.hpp"
+#include "picture/playfield.hpp"
 #include "picture/sprites.hpp"
 #include "platform/costs.hpp"
 #include "play/frame_loop.hpp"

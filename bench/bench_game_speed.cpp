@@ -10,13 +10,12 @@
 #include <random>
 #include <string>
 
-#include "game/program.hpp"
 #include "platform/failure.hpp"
 #include "platform/key_script.hpp"
-#include "platform/machine.hpp"
 #include "play/frame_loop.hpp"
 #include "play/intruders.hpp"
 #include "play/swarm.hpp"
+#include "run/run.hpp"
 
 namespace varlok {
 namespace {
@@ -25,8 +24,8 @@ namespace {
 class PhaseCounter final : public RunWatcher {
  public:
   void newGameStarts(const GameState&) override { ++games; }
-  void playerPhaseStarts(const GameState&) override { ++phases; }
-  void gameOverBegins(const GameState&) override {}
+  void playerPhaseStarts(const Machine&, const GameState&) override { ++phases; }
+  void gameOverBegins(const Machine&, const GameState&) override {}
   std::int64_t phases = 0;
   std::int64_t games = 0;
 };
@@ -60,18 +59,10 @@ void WholeRun(benchmark::State& bench) {
   std::int64_t games = 0;
   for (auto _ : bench) {
     std::ofstream(hiscore, std::ios::out | std::ios::trunc).flush();
-    NullHost host;
-    Machine machine(host);
-    machine.setSeconds(*script.seconds);
-    machine.placeFile("HISCORE", hiscore);
-    machine.keyboard().replay(script);
-    machine.keyboard().setMaxPolls(polls);
-    auto state = std::make_unique<GameState>();
     PhaseCounter counter;
-    try {
-      runProgram(machine, *state, counter);
-    } catch (const ProgramEnd&) {
-    }
+    Run run({.script = script, .hiscore = hiscore, .maxPolls = polls, .watcher = &counter});
+    NullHost host;
+    run.play(host);
     phases += counter.phases;
     games += counter.games;
   }
@@ -86,16 +77,14 @@ BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond);
 // A game in full swing: the corpus's long game stopped at a player phase late
 // in its first game, with eight bats, raider and diver about. Its state and
 // screen are kept so that the steps below can start again from them.
-struct Stop {};
-
 class StopAt final : public RunWatcher {
  public:
   explicit StopAt(std::int64_t phase) : phase_(phase) {}
   void newGameStarts(const GameState&) override {}
-  void playerPhaseStarts(const GameState&) override {
-    if (++phases_ == phase_) throw Stop{};
+  void playerPhaseStarts(const Machine&, const GameState&) override {
+    if (++phases_ == phase_) throw ProgramEnd{"stopped"};
   }
-  void gameOverBegins(const GameState&) override {}
+  void gameOverBegins(const Machine&, const GameState&) override {}
 
  private:
   std::int64_t phase_;
@@ -105,42 +94,35 @@ class StopAt final : public RunWatcher {
 class FullSwing : public benchmark::Fixture {
  public:
   void SetUp(benchmark::State&) override {
-    std::ifstream in(VARLOK_SOURCE_DIR "/tests/replay/long-game.keys");
-    machine_ = std::make_unique<Machine>(host_);
-    machine_->placeFile("HISCORE", "/dev/null");
-    const KeyScript script = readKeyScript(in, "long-game.keys");
-    machine_->setSeconds(*script.seconds);
-    machine_->keyboard().replay(script);
-    state = std::make_unique<GameState>();
     StopAt stop(2400);
-    try {
-      runProgram(*machine_, *state, stop);
-    } catch (const Stop&) {
-    }
+    run_ = std::make_unique<varlok::Run>(RunDescription{
+        .keys = VARLOK_SOURCE_DIR "/tests/replay/long-game.keys", .hiscore = "/dev/null", .watcher = &stop});
+    run_->play(host_);
+    state = &run_->state();
     // No more keys: the last one stays latched, and the script's exit key
     // never comes.
-    machine_->keyboard().replay({});
+    machine().keyboard().replay({});
     saved_ = std::make_unique<GameState>(*state);
-    savedScreen_ = std::make_unique<Screen>(machine_->screen());
+    savedScreen_ = std::make_unique<Screen>(machine().screen());
   }
-  void TearDown(benchmark::State&) override { machine_.reset(); }
+  void TearDown(benchmark::State&) override { run_.reset(); }
 
-  Machine& machine() { return *machine_; }
+  Machine& machine() { return run_->machine(); }
 
   // Back to the stopped phase every `every` calls, off the clock.
   void restartEvery(benchmark::State& bench, std::int64_t& calls, std::int64_t every) {
     if (++calls % every != 0) return;
     bench.PauseTiming();
     *state = *saved_;
-    machine_->screen() = *savedScreen_;
+    machine().screen() = *savedScreen_;
     bench.ResumeTiming();
   }
 
-  std::unique_ptr<GameState> state;
+  GameState* state = nullptr;
 
  private:
   NullHost host_;
-  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<varlok::Run> run_;
   std::unique_ptr<GameState> saved_;
   std::unique_ptr<Screen> savedScreen_;
 };

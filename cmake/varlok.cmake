@@ -18,3 +18,14 @@ function(varlok_target target)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
+
+# A layer's library exposes its own folder of src/ as "<folder>/..." and
+# nothing else: each layer gets an include root of its own holding only a link
+# to its folder, so an include of a layer that is not linked below does not
+# build.
+function(varlok_layer target folder)
+  set(root ${PROJECT_BINARY_DIR}/layers/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

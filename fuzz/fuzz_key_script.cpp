@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/key_script.hpp"
+#include "platform/keys.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl/letterbox.hpp"
+#include "host/scaler.hpp"
 
 namespace {
 

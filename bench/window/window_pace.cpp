@@ -16,13 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "game/program.hpp"
-#include "game/trace.hpp"
-#include "host/command_line.hpp"
 #include "host/sdl/window_host.hpp"
 #include "platform/failure.hpp"
-#include "platform/key_script.hpp"
-#include "platform/machine.hpp"
+#include "run/run.hpp"
 
 namespace varlok {
 namespace {
@@ -119,23 +115,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: window_pace KEYS HISCORE SECONDS\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  const KeyScript script = readKeyScript(in, argv[1]);
-  WindowHost window(Options{}, true);
-  Meter meter(window, std::stod(argv[3]));
-  Machine machine(meter);
-  machine.setSeconds(script.seconds.value_or(30));
-  machine.placeFile("HISCORE", argv[2]);
-  machine.keyboard().replay(script);
-  auto state = std::make_unique<GameState>();
-  Untraced watcher;
   try {
-    runProgram(machine, *state, watcher);
-  } catch (const ProgramEnd&) {
-  } catch (const MachineFailure& failure) {
-    std::cerr << "window_pace: " << failure.what() << '\n';
-    return 1;
+    Run run({.keys = argv[1], .hiscore = argv[2]});
+    WindowHost window(WindowOptions{}, true);
+    Meter meter(window, std::stod(argv[3]));
+    return run.play(meter);
+  } catch (const RunError& error) {
+    std::cerr << "window_pace: " << error.what() << '\n';
+    return 2;
   }
-  machine.finish(false);
-  return 0;
 }

@@ -1,27 +1,45 @@
-// varlok: parses the command line and runs the game in a window or headless.
+// varlok: reads the command line and plays the run it describes, in a window
+// or headless.
 #include <iostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "app/run.hpp"
-#include "host/command_line.hpp"
+#include "app/command_line.hpp"
+#include "host/window.hpp"
+#include "run/run.hpp"
 
 int main(int argc, char** argv) {
+  using namespace varlok;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  varlok::Options options;
+  Options options;
   try {
-    options = varlok::parseCommandLine(arguments);
-  } catch (const varlok::CommandLineError& error) {
+    options = parseCommandLine(arguments);
+  } catch (const CommandLineError& error) {
     std::cerr << "varlok: " << error.what() << '\n';
     return 2;
   }
   if (options.help) {
-    std::cout << varlok::usage();
+    std::cout << usage();
     return 0;
   }
   if (options.version) {
     std::cout << "varlok " << VARLOK_VERSION << '\n';
     return 0;
   }
-  return varlok::run(options);
+  try {
+    Run run(std::move(options.run));
+    if (options.headless) {
+      NullHost nothingShown;
+      return run.play(nothingShown);
+    }
+    const auto window = openWindow(options.window, run.replaying());
+    return run.play(*window);
+  } catch (const RunError& error) {
+    std::cerr << "varlok: " << error.what() << '\n';
+    return 2;
+  } catch (const NoWindow& error) {
+    std::cerr << "varlok: " << error.what() << '\n';
+    return 1;
+  }
 }

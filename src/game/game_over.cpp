@@ -4,6 +4,7 @@
 
 #include "game/farewell.hpp"
 #include "game/high_score.hpp"
+#include "picture/status_line.hpp"
 
 namespace varlok {
 namespace {
@@ -12,9 +13,7 @@ void celebrateHighScore(Machine& m, GameState& s) {
   m.locate(5, 1);
   m.printText("CONGRATULATIONS YOU HAVE THE HIGH SCORE.", true);
   // Over the status line's high score, which stood at the same place.
-  m.locate(1, 27);
-  m.printText("HIGH ", false);
-  m.printNumber(s.score, false);
+  statusLine::printHighScore(m, s.score);
   // Queued in the background: they sound on while the messages appear.
   for (int tone = 0; tone < 50; ++tone) {
     const float hz = 1000.0f + 4000.0f * m.nextRandom(s.random);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 

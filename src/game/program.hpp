@@ -1,7 +1,7 @@
 #pragma once
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
 #include "play/frame_loop.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
@@ -9,11 +9,16 @@ namespace varlok {
 class RunWatcher : public PlayWatcher {
  public:
   virtual void newGameStarts(const GameState& state) = 0;
-  virtual void gameOverBegins(const GameState& state) = 0;
+  virtual void gameOverBegins(const Machine& machine, const GameState& state) = 0;
 };
 
-// The new-game values, then the playfield.
-void startNewGame(Machine& machine, GameState& state);
+// A run that nobody watches.
+class Unwatched final : public RunWatcher {
+ public:
+  void newGameStarts(const GameState&) override {}
+  void playerPhaseStarts(const Machine&, const GameState&) override {}
+  void gameOverBegins(const Machine&, const GameState&) override {}
+};
 
 // The whole program: start-up, the title, the graphics set-up and the
 // sprites once, then game after game. It ends only by unwinding: ProgramEnd

@@ -65,12 +65,12 @@ void Trace::newGameStarts(const GameState&) {
   phase_ = 0;
 }
 
-void Trace::playerPhaseStarts(const GameState& s) {
+void Trace::playerPhaseStarts(const Machine& machine, const GameState& s) {
   ++phase_;
   Line line(line_);
   line.raw("{\"t\":\"phase\",\"game\":").integer(game_);
   line.key("phase").integer(phase_);
-  line.key("poll").integer(machine_.polls());
+  line.key("poll").integer(machine.polls());
   line.key("rng").integer(s.random.state);
   line.key("score").single(s.score);
   line.key("nextBonus").single(s.nextBonus);
@@ -105,10 +105,10 @@ void Trace::playerPhaseStarts(const GameState& s) {
   out_ << line_;
 }
 
-void Trace::gameOverBegins(const GameState& s) {
+void Trace::gameOverBegins(const Machine& machine, const GameState& s) {
   Line line(line_);
   line.raw("{\"t\":\"gameOver\",\"game\":").integer(game_);
-  line.key("poll").integer(machine_.polls());
+  line.key("poll").integer(machine.polls());
   line.key("rng").integer(s.random.state);
   line.key("score").single(s.score);
   line.key("highScore").single(s.highScore);
@@ -116,10 +116,10 @@ void Trace::gameOverBegins(const GameState& s) {
   out_ << line_;
 }
 
-void Trace::runEnds(const GameState& s, std::string_view why, std::string_view message) {
+void Trace::runEnds(const Machine& machine, const GameState& s, std::string_view why, std::string_view message) {
   Line line(line_);
   line.raw("{\"t\":\"end\",\"why\":").string(why);
-  line.key("poll").integer(machine_.polls());
+  line.key("poll").integer(machine.polls());
   line.key("rng").integer(s.random.state);
   line.key("score").single(s.score);
   line.key("highScore").single(s.highScore);

@@ -2,7 +2,7 @@
 
 namespace varlok {
 
-std::unique_ptr<Host> openWindow(const Options&, bool) {
+std::unique_ptr<Host> openWindow(const WindowOptions&, bool) {
   throw NoWindow("cannot open a window: this build has none; --headless runs without one");
 }
 

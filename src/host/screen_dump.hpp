@@ -11,5 +11,7 @@ namespace varlok {
 void dumpScreen(const Screen& screen, const std::string& path);
 // The picture as shown, for screenshots of the window.
 void writePng(const Picture& picture, const std::string& path);
+// Whether this build writes .png files: it needs libpng.
+bool writesPng();
 
 }  // namespace varlok

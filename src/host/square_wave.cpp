@@ -4,11 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/tune.hpp"
+
 namespace varlok {
 namespace {
-
-// The lowest frequency the speaker plays (playTone refuses anything lower).
-constexpr int lowestHz = 37;
 
 // Harmonics stay below 0.4 x the sample rate (17.6 kHz at 44.1 kHz), clear of
 // the Nyquist frequency, so even the 7902 Hz B of octave 6 folds nothing back.
@@ -30,7 +29,7 @@ SquareWave::SquareWave(int sampleRate)
     : sampleRate_(sampleRate),
       cutoffHz_(cutoffShare * sampleRate),
       fadeStep_(1.0 / std::max(1.0, fadeSeconds * sampleRate)) {
-  const auto most = static_cast<std::size_t>(cutoffHz_ / lowestHz / 2.0) + 1;
+  const auto most = static_cast<std::size_t>(cutoffHz_ / lowestToneHz / 2.0) + 1;
   for (std::size_t k = 0; k < most; ++k) harmonicWeights_.push_back(1.0 / static_cast<double>(2 * k + 1));
 }
 

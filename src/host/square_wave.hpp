@@ -11,6 +11,10 @@
 
 namespace varlok {
 
+// The rate the sound is rendered at: the WAV file's, and what the window asks
+// of its audio device.
+inline constexpr int soundRate = 44'100;
+
 class SquareWave {
  public:
   explicit SquareWave(int sampleRate);
@@ -24,8 +28,6 @@ class SquareWave {
   // goes on from its phase. So entries meet without clicks, and a tone keeps
   // its phase from one call to the next.
   void render(std::span<const ToneSegment> segments, GameTime from, GameTime to, std::vector<std::int16_t>& out);
-
-  int sampleRate() const { return sampleRate_; }
 
  private:
   double next(int targetHz);

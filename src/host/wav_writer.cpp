@@ -68,10 +68,10 @@ void WavWriter::writeHeader(std::uint32_t dataBytes) {
   putLittleEndian(&header[16], 16, 4);  // the size of the format chunk
   putLittleEndian(&header[20], 1, 2);   // PCM
   putLittleEndian(&header[22], 1, 2);   // mono
-  putLittleEndian(&header[24], sampleRate, 4);
-  putLittleEndian(&header[28], sampleRate * bytesPerSample, 4);  // bytes a second
-  putLittleEndian(&header[32], bytesPerSample, 2);               // bytes a frame
-  putLittleEndian(&header[34], 8 * bytesPerSample, 2);           // bits a sample
+  putLittleEndian(&header[24], soundRate, 4);
+  putLittleEndian(&header[28], soundRate * bytesPerSample, 4);  // bytes a second
+  putLittleEndian(&header[32], bytesPerSample, 2);              // bytes a frame
+  putLittleEndian(&header[34], 8 * bytesPerSample, 2);          // bits a sample
   text(36, "data");
   putLittleEndian(&header[40], dataBytes, 4);
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) fail();

@@ -17,8 +17,6 @@ namespace varlok {
 
 class WavWriter {
  public:
-  static constexpr int sampleRate = 44'100;
-
   // Throws std::runtime_error ("PATH: reason") when the file cannot be made.
   explicit WavWriter(const std::string& path);
   ~WavWriter();
@@ -38,7 +36,7 @@ class WavWriter {
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  SquareWave wave_{sampleRate};
+  SquareWave wave_{soundRate};
   GameTime renderedUpTo_ = 0;
   std::uint32_t dataBytes_ = 0;
   std::vector<std::int16_t> samples_;

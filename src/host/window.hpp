@@ -3,7 +3,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/command_line.hpp"
 #include "platform/host.hpp"
 
 namespace varlok {
@@ -13,8 +12,14 @@ struct NoWindow : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct WindowOptions {
+  bool fullscreen = false;
+  int scale = 0;  // the window N times 320x240; 0 for the default size
+  bool mute = false;
+};
+
 // A window with sound, at the real pace. `replaying`: the keys come from a
 // script, so the player's keys are ignored (the host's own still work).
-std::unique_ptr<Host> openWindow(const Options& options, bool replaying);
+std::unique_ptr<Host> openWindow(const WindowOptions& options, bool replaying);
 
 }  // namespace varlok

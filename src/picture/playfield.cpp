@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "game/numbers.hpp"
+#include "picture/status_line.hpp"
+#include "state/new_game.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 namespace {
@@ -35,18 +37,6 @@ void drawRidge(Machine& m, GameState& s) {
   }
 }
 
-void printStatusLine(Machine& m, const GameState& s) {
-  m.locate(1, 1);
-  m.printText("SCORE ", false);
-  m.printNumber(s.score, true);
-  m.locate(1, 16);
-  m.printText("GUNS ", false);
-  m.printNumber(static_cast<float>(s.guns - 1), true);
-  m.locate(1, 27);
-  m.printText("HIGH ", false);
-  m.printNumber(s.highScore, false);
-}
-
 }  // namespace
 
 void drawPlayfield(Machine& m, GameState& s) {
@@ -69,7 +59,7 @@ void drawPlayfield(Machine& m, GameState& s) {
   m.floodFill(10, 11, 1, 1);
   m.drawLine(1, 190, 319, 190, 1);  // the ground
 
-  printStatusLine(m, s);
+  statusLine::print(m, s);
 
   for (int k = 1; k <= s.batCount; ++k) {
     const float r6 = m.nextRandom(s.random);
@@ -87,6 +77,11 @@ void drawPlayfield(Machine& m, GameState& s) {
   m.printText(noticeLine, false);
 
   s.lastKey.assign(1, '.');  // the latched command: move right
+}
+
+void startNewGame(Machine& m, GameState& s) {
+  setNewGameValues(s);
+  drawPlayfield(m, s);
 }
 
 }  // namespace varlok

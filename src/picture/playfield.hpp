@@ -1,6 +1,6 @@
 #pragma once
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
@@ -12,6 +12,9 @@ static_assert(sizeof noticeLine - 1 == 34);
 // stars, frame, ridge, the sky filled above it, ground, status line, notice
 // line, the first three bats and the cannon. The frame loop runs next.
 void drawPlayfield(Machine& machine, GameState& state);
+
+// The new-game values, then the playfield.
+void startNewGame(Machine& machine, GameState& state);
 
 // The image a bat shows before and after its turn in the current sweep.
 inline const SpriteImage& waitingBatImage(const GameState& s) { return s.wingPhase == 0 ? s.imgBatA : s.imgBatB; }

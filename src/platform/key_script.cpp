@@ -1,32 +1,12 @@
 #include "platform/key_script.hpp"
 
-#include <array>
 #include <cstdio>
+
+#include "platform/keys.hpp"
 
 namespace varlok {
 namespace {
 
-using namespace std::string_view_literals;
-
-struct NamedKey {
-  std::string_view name;
-  std::string_view key;
-};
-
-// The keys without a printable character. The two-character ones are
-// character 0 and the key's scan code; F1-F10 are scan codes 59-68.
-constexpr std::array<NamedKey, 25> namedKeys = {{
-    {"Space", " "sv},   {"Enter", "\r"sv}, {"Esc", "\x1b"sv}, {"Tab", "\t"sv},   {"Backspace", "\b"sv},
-    {"Ins", "\0R"sv},   {"Del", "\0S"sv},  {"Up", "\0H"sv},   {"Down", "\0P"sv}, {"Left", "\0K"sv},
-    {"Right", "\0M"sv}, {"Home", "\0G"sv}, {"End", "\0O"sv},  {"PgUp", "\0I"sv}, {"PgDn", "\0Q"sv},
-    {"F1", "\0;"sv},    {"F2", "\0<"sv},   {"F3", "\0="sv},   {"F4", "\0>"sv},   {"F5", "\0?"sv},
-    {"F6", "\0@"sv},    {"F7", "\0A"sv},   {"F8", "\0B"sv},   {"F9", "\0C"sv},   {"F10", "\0D"sv},
-}};
-static_assert("\0;"sv[1] == 59 && "\0D"sv[1] == 68);
-
-constexpr std::string_view extendedPrefix = "Ext:";
-
-bool isPrintable(char c) { return c > ' ' && c <= '~'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool allDigits(std::string_view text) {
@@ -154,29 +134,6 @@ void writeKeyScript(std::ostream& out, const KeyScript& script) {
     if (name.empty()) throw std::invalid_argument("a key script cannot name the key " + quoted(event.key));
     out << event.poll << ' ' << name << '\n';
   }
-}
-
-std::optional<std::string> keyFromName(std::string_view name) {
-  if (name.size() == 1 && isPrintable(name[0])) return std::string(name);
-  for (const NamedKey& named : namedKeys) {
-    if (named.name == name) return std::string(named.key);
-  }
-  if (name.starts_with(extendedPrefix)) {
-    const auto code = decimal(name.substr(extendedPrefix.size()), 255);
-    if (code && *code >= 1) return std::string{'\0', static_cast<char>(*code)};
-  }
-  return std::nullopt;
-}
-
-std::string nameOfKey(std::string_view key) {
-  if (key.size() == 1 && isPrintable(key[0])) return std::string(key);
-  for (const NamedKey& named : namedKeys) {
-    if (named.key == key) return std::string(named.name);
-  }
-  if (key.size() == 2 && key[0] == '\0' && key[1] != '\0') {
-    return std::string(extendedPrefix) + std::to_string(static_cast<unsigned char>(key[1]));
-  }
-  return {};
 }
 
 }  // namespace varlok

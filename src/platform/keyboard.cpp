@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "platform/failure.hpp"
+#include "platform/keys.hpp"
 
 namespace varlok {
 
-void Keyboard::replay(KeyScript script) {
-  script_ = std::move(script.keys);
-  scriptNext_ = 0;
-  replaying_ = true;
+void Keyboard::replay(std::vector<KeyEvent> keys) {
+  replay_ = std::move(keys);
+  replayNext_ = 0;
 }
 
 void Keyboard::startRecording() {
@@ -18,8 +18,8 @@ void Keyboard::startRecording() {
 }
 
 bool Keyboard::type(std::string key) {
-  // Only keys that a key script can name exist on this keyboard, so every
-  // recording can be written and replayed.
+  // Only the machine's keys exist on this keyboard, so every recording can be
+  // written and replayed.
   if (buffer_.size() >= capacity || nameOfKey(key).empty()) return false;
   if (recording_on_) recording_.push_back({polls_ + 1, key});
   buffer_.push_back(std::move(key));
@@ -28,9 +28,9 @@ bool Keyboard::type(std::string key) {
 
 std::string Keyboard::poll() {
   if (polls_ >= maxPolls_) throw ProgramEnd{"maxPolls"};
-  while (scriptNext_ < script_.size() && script_[scriptNext_].poll <= polls_ + 1) {
-    type(script_[scriptNext_].key);
-    ++scriptNext_;
+  while (replayNext_ < replay_.size() && replay_[replayNext_].poll <= polls_ + 1) {
+    type(replay_[replayNext_].key);
+    ++replayNext_;
   }
   ++polls_;
   if (buffer_.empty()) return {};

@@ -1,33 +1,35 @@
 #pragma once
-// The keyboard: a 15-key type-ahead buffer, the poll counter, and the key
-// scripts that type keys in at given polls and record the keys a run was given.
-//
-// A key is what pollKey returns: one character, or two for a key without a
-// character (a character 0 and the key's scan code).
+// The keyboard: a 15-key type-ahead buffer, the poll counter, the keys a
+// replay types in at given polls, and the recording of the keys a run was
+// given. A key is what pollKey returns (platform/keys.hpp).
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
-
 namespace varlok {
+
+// A key and the poll it arrives before (counted from 1 over every poll).
+struct KeyEvent {
+  std::int64_t poll = 0;
+  std::string key;  // as pollKey returns it
+  bool operator==(const KeyEvent&) const = default;
+};
 
 class Keyboard {
  public:
   static constexpr std::size_t capacity = 15;
 
-  // Keys from a script are typed in just before the poll each one names.
-  void replay(KeyScript script);
+  // Keys of a replay are typed in just before the poll each one names.
+  void replay(std::vector<KeyEvent> keys);
   // From now on every key that enters the buffer is recorded.
   void startRecording();
   // The run ends instead of poll number maxPolls + 1.
   void setMaxPolls(std::int64_t maxPolls) { maxPolls_ = maxPolls; }
 
-  // A key arrives (from the host or a script); a key typed into a full buffer
-  // is lost, and so is anything no key script can name (the machine's
-  // keyboard has no such key). Returns whether it was taken.
+  // A key arrives (from the host or a replay); a key typed into a full buffer
+  // is lost, and so is anything that is no key of the machine's keyboard.
+  // Returns whether it was taken.
   bool type(std::string key);
   // The next key waiting, or "" when none. Throws ProgramEnd{"maxPolls"} in
   // place of the poll after the last one allowed.
@@ -37,7 +39,6 @@ class Keyboard {
 
   std::int64_t polls() const { return polls_; }
   std::size_t waiting() const { return buffer_.size(); }
-  bool replaying() const { return replaying_; }
   // The recording so far: the keys with the poll before which each arrived.
   const std::vector<KeyEvent>& recording() const { return recording_; }
 
@@ -45,9 +46,8 @@ class Keyboard {
   std::deque<std::string> buffer_;
   std::int64_t polls_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
-  std::vector<KeyEvent> script_;
-  std::size_t scriptNext_ = 0;
-  bool replaying_ = false;
+  std::vector<KeyEvent> replay_;
+  std::size_t replayNext_ = 0;
   bool recording_on_ = false;
   std::vector<KeyEvent> recording_;
   std::size_t unrecordedWaiting_ = 0;  // keys typed before the recording began

@@ -82,6 +82,7 @@ class Machine {
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
   Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
   std::int64_t polls() const { return keyboard_.polls(); }
   const MusicState& music() const { return music_; }
   // The seconds the last timeOfDay read, which a recording keeps.

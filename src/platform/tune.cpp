@@ -125,9 +125,7 @@ void playTuneText(std::string_view tune, MusicState& state, const std::function<
 }
 
 int toneUnits(int hz, float ticks) {
-  // The machine plays tones from 37 Hz up to 32767 Hz, the largest positive
-  // 16-bit number.
-  if (hz < 37 || hz > 32'767) illegal();
+  if (hz < lowestToneHz || hz > highestToneHz) illegal();
   if (!(ticks >= 0.0f) || ticks >= 65'536.0f) illegal();
   // 32 x ticks is exact in single precision; the queue counts at most 65535 units.
   return static_cast<int>(std::min(std::round(32.0f * ticks), 65'535.0f));

@@ -30,8 +30,14 @@ int notePitch(int semitone, int octave);
 // what came before has been played.
 void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play);
 
+// The machine plays tones from 37 Hz up to 32767 Hz, the largest positive
+// 16-bit number.
+inline constexpr int lowestToneHz = 37;
+inline constexpr int highestToneHz = 32'767;
+
 // playTone's duration in clock ticks as queue units (halves away from zero).
-// Throws for a frequency below 37 or a duration of 65536 ticks or more.
+// Throws for a frequency outside the tones the machine plays or a duration of
+// 65536 ticks or more.
 int toneUnits(int hz, float ticks);
 
 }  // namespace varlok

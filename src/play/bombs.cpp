@@ -1,7 +1,7 @@
 #include "play/bombs.hpp"
 
-#include "game/numbers.hpp"
 #include "play/cannon_loss.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 namespace {
@@ -19,11 +19,11 @@ void launch(Machine& m, GameState& s, int k) {
 
 }  // namespace
 
-bool bombStep(Machine& m, GameState& s, int k) {
+TickResult bombStep(Machine& m, GameState& s, int k) {
   if (s.bombActive[k] != 1 && s.batY[k] <= 120) launch(m, s, k);
   if (s.bombActive[k] != 1) {
     m.delay(100);  // stands in for the absent bomb's erase and draw
-    return true;
+    return TickResult::nextTick;
   }
 
   m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
@@ -44,13 +44,13 @@ bool bombStep(Machine& m, GameState& s, int k) {
       m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
       if (s.cannonHit == 1.0f) {
         s.cannonHit = 0.0f;
-        if (!loseCannon(m, s)) return false;
+        if (loseCannon(m, s) == TickResult::lastGunLost) return TickResult::lastGunLost;
       }
     }
   }
   // Shows a falling bomb at its new place; erases a landed one.
   m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
-  return true;
+  return TickResult::nextTick;
 }
 
 }  // namespace varlok

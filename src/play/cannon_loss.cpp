@@ -1,6 +1,7 @@
 #include "play/cannon_loss.hpp"
 
-#include "game/numbers.hpp"
+#include "picture/status_line.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 namespace {
@@ -54,7 +55,7 @@ void noiseBurst(Machine& m, GameState& s) {
   }
 }
 
-bool loseCannon(Machine& m, GameState& s) {
+TickResult loseCannon(Machine& m, GameState& s) {
   clearSky(m, s);
   toggleServedBatsBomb(m, s);
   s.guns = add16(s.guns, -1);
@@ -64,7 +65,7 @@ bool loseCannon(Machine& m, GameState& s) {
     m.putImage(s.cannonX, s.cannonY, s.imgCannon);
     // After a bomb hit the hitting bomb stays where the cannon stood.
     toggleServedBatsBomb(m, s);
-    return false;
+    return TickResult::lastGunLost;
   }
 
   m.putImage(s.cannonX, s.cannonY, s.imgCannon);
@@ -76,13 +77,11 @@ bool loseCannon(Machine& m, GameState& s) {
 
   // The new cannon stands at 151, one right of a new game's 150.
   m.putImage(s.cannonX, s.cannonY, s.imgCannon);
-  m.locate(1, 16);
-  m.printText("GUNS ", false);
-  m.printNumber(static_cast<float>(s.guns - 1), false);
+  statusLine::printGuns(m, s);
   toggleServedBatsBomb(m, s);
   s.lastKey.assign(1, '.');
   s.cannonDX = 0;
-  return true;
+  return TickResult::nextTick;
 }
 
 }  // namespace varlok

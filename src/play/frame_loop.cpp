@@ -1,8 +1,9 @@
 #include "play/frame_loop.hpp"
 
-#include "game/numbers.hpp"
+#include "picture/status_line.hpp"
 #include "play/intruders.hpp"
 #include "play/swarm.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 namespace {
@@ -10,10 +11,7 @@ namespace {
 void giveExtraGun(Machine& m, GameState& s) {
   m.playTune(s.tuneExtraGun);
   s.guns = add16(s.guns, 1);
-  // One column right of the status line's own place; the count stays there
-  // until a cannon loss reprints it. Kept on purpose.
-  m.locate(1, 22);
-  m.printNumber(static_cast<float>(s.guns - 1), false);
+  statusLine::printExtraGun(m, s);
   s.nextBonus = s.nextBonus + 50000.0f;
 }
 
@@ -99,22 +97,14 @@ TickResult swarmTick(Machine& m, GameState& s) {
   s.tickCount = s.tickCount + 1.0f;
   if (s.tickCount > 4.0f) {
     s.tickCount = 0.0f;
-    return intruderStep(m, s) ? TickResult::toPlayerPhase : TickResult::lastGunLost;
+    return intruderStep(m, s);
   }
-  switch (batStep(m, s)) {
-    case BatStepResult::missed:
-      return TickResult::nextTick;
-    case BatStepResult::hit:
-      return TickResult::toPlayerPhase;
-    case BatStepResult::lastGunLost:
-      break;
-  }
-  return TickResult::lastGunLost;
+  return batStep(m, s);
 }
 
 void frameLoop(Machine& m, GameState& s, PlayWatcher& watcher) {
   for (;;) {
-    watcher.playerPhaseStarts(s);
+    watcher.playerPhaseStarts(m, s);
     playerPhase(m, s);
     TickResult result;
     do {

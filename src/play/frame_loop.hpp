@@ -1,6 +1,7 @@
 #pragma once
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "play/tick_result.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
@@ -8,12 +9,8 @@ namespace varlok {
 class PlayWatcher {
  public:
   virtual ~PlayWatcher() = default;
-  virtual void playerPhaseStarts(const GameState& state) = 0;
+  virtual void playerPhaseStarts(const Machine& machine, const GameState& state) = 0;
 };
-
-// What follows a swarm tick: another tick, the player phase, or — when the
-// last gun was lost inside it — nothing more of the frame loop.
-enum class TickResult { nextTick, toPlayerPhase, lastGunLost };
 
 // The game in motion: player phase, then swarm ticks until one hands back to
 // the player. Returns only when the last gun is lost; the exit key ends the

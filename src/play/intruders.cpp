@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "game/numbers.hpp"
+#include "picture/status_line.hpp"
 #include "play/cannon_loss.hpp"
 #include "play/shot.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 namespace {
@@ -25,11 +26,11 @@ void shootDown(Machine& m, GameState& s, const char* tune, std::int16_t& active,
   active = 0;
   m.putImage(x, y, image);
   s.score = s.score + points;
-  printScore(m, s);
+  statusLine::printScore(m, s);
   removeShot(m, s);
 }
 
-bool raiderStep(Machine& m, GameState& s) {
+TickResult raiderStep(Machine& m, GameState& s) {
   if (arrives(m, s, 30000.0f, s.raiderActive)) {
     m.playTune(s.tuneRaider);
     s.raiderActive = 1;
@@ -40,7 +41,7 @@ bool raiderStep(Machine& m, GameState& s) {
   }
   if (s.raiderActive == 0) {
     m.delay(400);  // stands in for the absent raider's erase and draw
-    return true;
+    return TickResult::nextTick;
   }
 
   m.putImage(s.raiderX, s.raiderY, s.imgRaider);
@@ -61,10 +62,10 @@ bool raiderStep(Machine& m, GameState& s) {
   if (shotHits(s, s.raiderX, s.raiderY)) {
     shootDown(m, s, "O3 A b c O4 A b c O5 A b c", s.raiderActive, s.raiderX, s.raiderY, s.imgRaider, 5000.0f);
   }
-  return true;
+  return TickResult::nextTick;
 }
 
-bool diverStep(Machine& m, GameState& s) {
+TickResult diverStep(Machine& m, GameState& s) {
   if (arrives(m, s, 60000.0f, s.diverActive)) {
     m.playTune(s.tuneDiver);
     s.diverActive = 1;
@@ -75,7 +76,7 @@ bool diverStep(Machine& m, GameState& s) {
   }
   if (s.diverActive == 0) {
     m.delay(400);  // stands in for the absent diver's erase and draw
-    return true;
+    return TickResult::nextTick;
   }
 
   m.putImage(s.diverX, s.diverY, s.imgDiver);
@@ -89,20 +90,21 @@ bool diverStep(Machine& m, GameState& s) {
       noiseBurst(m, s);
       return loseCannon(m, s);
     }
-    return true;
+    return TickResult::nextTick;
   }
 
   if (shotHits(s, s.diverX, s.diverY)) {
     shootDown(m, s, "O4 A b c O5 A b c", s.diverActive, s.diverX, s.diverY, s.imgDiver, 3000.0f);
   }
-  return true;
+  return TickResult::nextTick;
 }
 
 }  // namespace
 
-bool intruderStep(Machine& m, GameState& s) {
-  // After a loss by the raider, the diver's part of the step still runs.
-  return raiderStep(m, s) && diverStep(m, s);
+TickResult intruderStep(Machine& m, GameState& s) {
+  if (raiderStep(m, s) == TickResult::lastGunLost) return TickResult::lastGunLost;
+  if (diverStep(m, s) == TickResult::lastGunLost) return TickResult::lastGunLost;
+  return TickResult::toPlayerPhase;
 }
 
 }  // namespace varlok

@@ -1,11 +1,12 @@
 #pragma once
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "play/tick_result.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
 // The raider's and the diver's turn: arrival, move, cannon test and shot test
-// of each. Returns false when one of them took the last gun.
-bool intruderStep(Machine& machine, GameState& state);
+// of each. Either may lose the last gun; otherwise the player phase is next.
+TickResult intruderStep(Machine& machine, GameState& state);
 
 }  // namespace varlok

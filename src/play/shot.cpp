@@ -9,9 +9,4 @@ void removeShot(Machine& m, GameState& s) {
   s.shotY = 0;
 }
 
-void printScore(Machine& m, const GameState& s) {
-  m.locate(1, 7);
-  m.printNumber(s.score, false);
-}
-
 }  // namespace varlok

@@ -2,8 +2,8 @@
 // What the bats, the raider and the diver share about being shot.
 #include <cstdlib>
 
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
@@ -15,8 +15,5 @@ inline bool shotHits(const GameState& s, int x, int y) {
 
 // The shot is used up: erased and out of flight.
 void removeShot(Machine& machine, GameState& state);
-
-// The score after the label "SCORE " of the status line.
-void printScore(Machine& machine, const GameState& state);
 
 }  // namespace varlok

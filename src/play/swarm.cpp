@@ -2,10 +2,11 @@
 
 #include <cstdlib>
 
-#include "game/numbers.hpp"
 #include "picture/playfield.hpp"
+#include "picture/status_line.hpp"
 #include "play/bombs.hpp"
 #include "play/shot.hpp"
+#include "state/numbers.hpp"
 
 namespace varlok {
 
@@ -46,7 +47,7 @@ void hitBat(Machine& m, GameState& s, int k) {
   m.playTune(s.tuneBatHit);
   removeShot(m, s);
   s.score = s.score + static_cast<float>(10 * s.batY[k]);
-  printScore(m, s);
+  statusLine::printScore(m, s);
   m.putImage(s.batX[k], s.batY[k], servedBatImage(s));
   startBat(m, s, k);
   m.putImage(50, 30, servedBatImage(s));
@@ -54,7 +55,7 @@ void hitBat(Machine& m, GameState& s, int k) {
 
 }  // namespace
 
-BatStepResult batStep(Machine& m, GameState& s) {
+TickResult batStep(Machine& m, GameState& s) {
   s.batTurn = add16(s.batTurn, 1);
   if (s.batTurn > s.batCount) {
     s.batTurn = 1;
@@ -62,10 +63,10 @@ BatStepResult batStep(Machine& m, GameState& s) {
   }
   const int k = s.batTurn;
   moveBat(m, s, k);
-  if (!bombStep(m, s, k)) return BatStepResult::lastGunLost;
-  if (!shotHits(s, s.batX[k], s.batY[k])) return BatStepResult::missed;
+  if (bombStep(m, s, k) == TickResult::lastGunLost) return TickResult::lastGunLost;
+  if (!shotHits(s, s.batX[k], s.batY[k])) return TickResult::nextTick;
   hitBat(m, s, k);
-  return BatStepResult::hit;
+  return TickResult::toPlayerPhase;
 }
 
 }  // namespace varlok

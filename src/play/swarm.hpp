@@ -1,10 +1,9 @@
 #pragma once
-#include "game/game_state.hpp"
 #include "platform/machine.hpp"
+#include "play/tick_result.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
-
-enum class BatStepResult { missed, hit, lastGunLost };
 
 // Puts bat k at its starting point (50, 30) with new random steps; draws nothing.
 void startBat(Machine& machine, GameState& state, int k);
@@ -13,7 +12,7 @@ void startBat(Machine& machine, GameState& state, int k);
 void addWave(Machine& machine, GameState& state);
 
 // Serves the next bat in turn: moves it, runs its bomb step and tests the shot
-// against it.
-BatStepResult batStep(Machine& machine, GameState& state);
+// against it. A hit hands back to the player phase.
+TickResult batStep(Machine& machine, GameState& state);
 
 }  // namespace varlok

@@ -1,40 +1,27 @@
 #pragma once
-// Runs the whole program in this process, headless, against a high-score file
-// in a fresh temporary folder, and says how it ended.
+// Runs the whole program in this process, headless, against a given
+// high-score file, and says how it ended.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "game/game_state.hpp"
-#include "platform/key_script.hpp"
-#include "platform/machine.hpp"
+#include "run/run.hpp"
 
 namespace varlok::faults {
 
-// A folder of its own for each test, removed with everything in it.
-class TempFolder {
+class GameRun {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  explicit GameRun(RunDescription description) : run_(std::move(description)) { run_.play(host_); }
+
+  const std::string& why() const { return run_.end().why; }          // "maxPolls", "farewell", ... or "error"
+  const std::string& message() const { return run_.end().message; }  // the machine's message after an error
+  GameState& state() { return run_.state(); }
+  Machine& machine() { return run_.machine(); }
 
  private:
-  std::filesystem::path path_;
-};
-
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
-
-struct GameRun {
-  std::string why;      // "maxPolls", "farewell", ... or "error"
-  std::string message;  // the machine's message after an error
-  std::unique_ptr<GameState> state = std::make_unique<GameState>();
-  NullHost host;
-  std::unique_ptr<Machine> machine = std::make_unique<Machine>(host);
+  NullHost host_;
+  Run run_;
 };
 
 // Seconds 45, colour and start at once, then no key: the cannon stands still

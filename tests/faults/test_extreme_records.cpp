@@ -8,6 +8,7 @@
 
 #include "game_run.hpp"
 #include "platform/screen.hpp"
+#include "support/temp_dir.hpp"
 
 namespace varlok::faults {
 namespace {
@@ -53,25 +54,25 @@ TEST(ExtremeRecords, AreReadExactlyAndShownOnTheStatusLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    TempFolder folder;
+    test::TempDir folder;
     const auto hiscore = folder.path() / "HISCORE";
     auto bytes = c.bytes;
     bytes.resize(20, ' ');
-    writeBytes(hiscore, bytes);
+    test::writeBytes(hiscore, bytes);
 
     // Two polls: the title's answers; the first player phase is drawn.
     const auto run = runGame(hiscore, idleGame(), 2);
-    ASSERT_EQ(run->why, "maxPolls");
-    EXPECT_EQ(run->state->highScore, c.value);
+    ASSERT_EQ(run->why(), "maxPolls");
+    EXPECT_EQ(run->state().highScore, c.value);
 
     Screen expected;
     expected.setGraphicsMode(0);
     expected.locate(1, 27);
     expected.printText("HIGH ", false);
     expected.printText(c.shown, false);
-    expectSameCells(expected, run->machine->screen(), 1, 27, 5);
-    expectSameCells(expected, run->machine->screen(), c.row, c.column, static_cast<int>(c.shown.size()));
-    EXPECT_TRUE(readBytes(hiscore) == bytes) << "reading changes nothing";
+    expectSameCells(expected, run->machine().screen(), 1, 27, 5);
+    expectSameCells(expected, run->machine().screen(), c.row, c.column, static_cast<int>(c.shown.size()));
+    EXPECT_TRUE(test::readBytes(hiscore) == bytes) << "reading changes nothing";
   }
 }
 

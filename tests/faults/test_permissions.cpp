@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game_run.hpp"
+#include "support/temp_dir.hpp"
 
 namespace varlok::faults {
 namespace {
@@ -81,7 +82,7 @@ class PermissionFaults : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fileText(errors), lastLine(fileText(trace))};
   }
 
-  TempFolder folder_;
+  test::TempDir folder_;
 };
 
 void expectError(const Outcome& outcome, const std::string& message) {
@@ -103,10 +104,10 @@ TEST_F(PermissionFaults, AFolderWithoutWriteLeavesNoFileToCreate) {
 
 TEST_F(PermissionFaults, AReadOnlyFileCannotBeOpened) {
   const fs::path hiscore = game() / "HISCORE";
-  writeBytes(hiscore, record50000);
+  test::writeBytes(hiscore, record50000);
   fs::permissions(hiscore, fs::perms::owner_read | fs::perms::others_read);
   expectError(play(hiscore), "Too many files");
-  EXPECT_TRUE(readBytes(hiscore) == record50000);
+  EXPECT_TRUE(test::readBytes(hiscore) == record50000);
 }
 
 TEST_F(PermissionFaults, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
@@ -115,7 +116,7 @@ TEST_F(PermissionFaults, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   std::vector<std::uint8_t> minusOne = record50000;
   minusOne[2] = 0x80;
   minusOne[3] = 0x81;
-  writeBytes(hiscore, minusOne);
+  test::writeBytes(hiscore, minusOne);
   giveToNobody(hiscore);
   fs::permissions(game(),
                   fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -123,7 +124,7 @@ TEST_F(PermissionFaults, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   const Outcome outcome = play(hiscore);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_EQ(outcome.errors, "");
-  const auto after = readBytes(hiscore);
+  const auto after = test::readBytes(hiscore);
   ASSERT_EQ(after.size(), 128u);
   EXPECT_TRUE(std::equal(after.begin(), after.begin() + 4, std::begin({0, 0, 0, 0})));
 }

@@ -9,6 +9,7 @@
 
 #include "game_run.hpp"
 #include "platform/record_file.hpp"
+#include "support/temp_dir.hpp"
 
 namespace varlok::faults {
 namespace {
@@ -43,15 +44,15 @@ TEST(HighScoreWrite, ReplacesTheRecordInPlaceWhateverTheFilesLength) {
   for (const Case c :
        {Case{1, 0.0f, 128}, Case{20, -1.0f, 128}, Case{300, -1.0f, 300}, Case{10'000'000, -1.0f, 10'000'000}}) {
     SCOPED_TRACE(c.size);
-    TempFolder folder;
+    test::TempDir folder;
     const fs::path hiscore = folder.path() / "HISCORE";
     const auto before = oldFile(c.size);
-    writeBytes(hiscore, before);
+    test::writeBytes(hiscore, before);
 
     const auto run = runGame(hiscore, idleGame(), justAfterGameOver());
-    EXPECT_EQ(run->why, "maxPolls");
+    EXPECT_EQ(run->why(), "maxPolls");
 
-    const auto after = readBytes(hiscore);
+    const auto after = test::readBytes(hiscore);
     ASSERT_EQ(after.size(), c.sizeAfter);
     EXPECT_TRUE(std::equal(zeroRecord.begin(), zeroRecord.end(), after.begin()));
     for (std::size_t i = 20; i < after.size(); ++i) {
@@ -60,7 +61,7 @@ TEST(HighScoreWrite, ReplacesTheRecordInPlaceWhateverTheFilesLength) {
         break;
       }
     }
-    EXPECT_EQ(run->state->highScore, 0.0f);
+    EXPECT_EQ(run->state().highScore, 0.0f);
   }
 }
 
@@ -95,16 +96,16 @@ TEST(HighScoreWrite, AFailedWriteEndsTheRunAndLeavesTheOldRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
+    test::TempDir folder;
     const fs::path hiscore = folder.path() / "HISCORE";
     const auto before = oldFile(c.size);
-    writeBytes(hiscore, before);
+    test::writeBytes(hiscore, before);
 
     const auto run = runGame(hiscore, idleGame(), justAfterGameOver(), &c.seam);
-    EXPECT_EQ(run->why, "error");
-    EXPECT_EQ(run->message, c.message);
-    EXPECT_EQ(run->machine->polls(), idleGameOverPoll) << "the run ends at game over's write";
-    EXPECT_TRUE(readBytes(hiscore) == before);
+    EXPECT_EQ(run->why(), "error");
+    EXPECT_EQ(run->message(), c.message);
+    EXPECT_EQ(run->machine().polls(), idleGameOverPoll) << "the run ends at game over's write";
+    EXPECT_TRUE(test::readBytes(hiscore) == before);
   }
 }
 
@@ -112,19 +113,19 @@ TEST(HighScoreWrite, AFullDeviceIsADiskFull) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   // It reads as zeros, so the record is 0 and game over writes.
   const auto run = runGame("/dev/full", idleGame(), justAfterGameOver());
-  EXPECT_EQ(run->why, "error");
-  EXPECT_EQ(run->message, "Disk full");
-  EXPECT_EQ(run->machine->polls(), idleGameOverPoll);
+  EXPECT_EQ(run->why(), "error");
+  EXPECT_EQ(run->message(), "Disk full");
+  EXPECT_EQ(run->machine().polls(), idleGameOverPoll);
 }
 
 TEST(HighScoreFile, AFolderNamedLikeTheFileCannotBeOpened) {
-  TempFolder folder;
+  test::TempDir folder;
   const fs::path hiscore = folder.path() / "HISCORE";
   fs::create_directory(hiscore);
   const auto run = runGame(hiscore, idleGame(), justAfterGameOver());
-  EXPECT_EQ(run->why, "error");
-  EXPECT_EQ(run->message, "Too many files");
-  EXPECT_EQ(run->machine->polls(), 0) << "the title opens the file before it asks anything";
+  EXPECT_EQ(run->why(), "error");
+  EXPECT_EQ(run->message(), "Too many files");
+  EXPECT_EQ(run->machine().polls(), 0) << "the title opens the file before it asks anything";
   EXPECT_TRUE(fs::is_directory(hiscore));
   EXPECT_TRUE(fs::is_empty(hiscore));
 }

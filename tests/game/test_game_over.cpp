@@ -6,7 +6,6 @@
 
 #include "game/game_over.hpp"
 #include "game/high_score.hpp"
-#include "game/program.hpp"
 #include "platform/failure.hpp"
 #include "support/failures.hpp"
 #include "support/rig.hpp"
@@ -34,9 +33,9 @@ struct GameOver : ::testing::Test {
   }
   // Runs game over with these keys waiting at its key wait; returns how it left.
   std::string over(const std::vector<std::string>& keysAtTheWait, std::int64_t maxPolls = 20) {
-    KeyScript script;
-    for (const std::string& key : keysAtTheWait) script.keys.push_back({m.polls() + 1, key});
-    m.keyboard().replay(script);
+    std::vector<KeyEvent> keys;
+    for (const std::string& key : keysAtTheWait) keys.push_back({m.polls() + 1, key});
+    m.keyboard().replay(keys);
     m.keyboard().setMaxPolls(m.polls() + maxPolls);
     try {
       gameOver(m, s);

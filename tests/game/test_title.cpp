@@ -20,7 +20,8 @@ struct TitleRun {
   std::string ended;  // how showTitle left: "returned", or the ProgramEnd's why
 
   // Keys typed ahead before the title starts; `atPoll` keys come at a poll.
-  explicit TitleRun(const std::vector<std::string>& typedAhead, KeyScript atPoll = {}, std::int64_t maxPolls = 50) {
+  explicit TitleRun(const std::vector<std::string>& typedAhead, std::vector<KeyEvent> atPoll = {},
+                    std::int64_t maxPolls = 50) {
     machine.placeFile("HISCORE", dir.file("HISCORE"));
     machine.keyboard().replay(std::move(atPoll));
     machine.keyboard().setMaxPolls(maxPolls);
@@ -123,8 +124,7 @@ TEST(Title, FarewellIsPrintedOnTheTextScreen) {
 }
 
 TEST(Title, KeysArriveWhileTheQuestionWaits) {
-  KeyScript keys;
-  keys.keys = {{5, "q"}, {9, "N"}, {12, "X"}, {12, "z"}, {14, " "}};
+  const std::vector<KeyEvent> keys{{5, "q"}, {9, "N"}, {12, "X"}, {12, "z"}, {14, " "}};
   TitleRun run({}, keys);
   EXPECT_EQ(run.ended, "farewell");
   EXPECT_EQ(run.machine.polls(), 12);

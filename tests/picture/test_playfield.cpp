@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "game/program.hpp"
 #include "picture/playfield.hpp"
 #include "support/rig.hpp"
 

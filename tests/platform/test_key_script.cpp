@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/key_script.hpp"
+#include "platform/keys.hpp"
 
 namespace varlok {
 namespace {

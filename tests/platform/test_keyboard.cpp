@@ -6,6 +6,7 @@
 
 #include "platform/failure.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/keys.hpp"
 
 namespace varlok {
 namespace {
@@ -54,7 +55,7 @@ TEST(Keyboard, FlushDropsEveryWaitingKey) {
 TEST(Keyboard, TheRunEndsInPlaceOfThePollAfterTheLast) {
   Keyboard keyboard;
   keyboard.setMaxPolls(3);
-  keyboard.replay({std::nullopt, {{4, "q"}}});
+  keyboard.replay({{4, "q"}});
   for (int i = 0; i < 3; ++i) keyboard.poll();
   try {
     keyboard.poll();
@@ -68,8 +69,7 @@ TEST(Keyboard, TheRunEndsInPlaceOfThePollAfterTheLast) {
 
 TEST(Keyboard, AScriptTypesEachKeyJustBeforeItsPoll) {
   Keyboard keyboard;
-  keyboard.replay({30, {{1, "y"}, {1, " "}, {3, "\0S"s}}});
-  EXPECT_TRUE(keyboard.replaying());
+  keyboard.replay({{1, "y"}, {1, " "}, {3, "\0S"s}});
   EXPECT_EQ(keyboard.poll(), "y");
   EXPECT_EQ(keyboard.waiting(), 1u);
   EXPECT_EQ(keyboard.poll(), " ");
@@ -127,7 +127,7 @@ TEST(Keyboard, AReplayOfARecordingReturnsTheSameKeys) {
   }
 
   Keyboard replayed;
-  replayed.replay({std::nullopt, live.recording()});
+  replayed.replay(live.recording());
   std::vector<std::string> replayedKeys;
   for (const Step step : steps) {
     if (step == Step::poll) replayedKeys.push_back(replayed.poll());

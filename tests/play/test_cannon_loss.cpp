@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
-#include "game/program.hpp"
 #include "play/bombs.hpp"
 #include "play/cannon_loss.hpp"
+#include "play/frame_loop.hpp"
 #include "support/rig.hpp"
 #include "support/sound_log.hpp"
 
@@ -58,7 +59,7 @@ TEST_F(Loss, ClearsTheSkyAndBringsANewCannonAt151) {
   test::Pixels sceneBefore = test::sceneBehindObjects(m.screen(), s);
   s.cannonDX = -10;
   s.lastKey = "0";
-  EXPECT_TRUE(loseCannon(m, s));
+  EXPECT_EQ(loseCannon(m, s), TickResult::nextTick);
   EXPECT_EQ(s.guns, 4);
   EXPECT_EQ(s.raiderActive, 0);
   EXPECT_EQ(s.diverActive, 0);
@@ -85,7 +86,7 @@ TEST_F(Loss, TheLastGunLeavesTheFieldFrozen) {
   s.cannonDX = 10;
   s.lastKey = "S";
   const test::Pixels scene = test::pixelsOf(m.screen());
-  EXPECT_FALSE(loseCannon(m, s));
+  EXPECT_EQ(loseCannon(m, s), TickResult::lastGunLost);
   EXPECT_EQ(s.guns, 0);
   EXPECT_EQ(s.cannonX, 150);
   EXPECT_EQ(s.cannonDX, 10);
@@ -113,7 +114,7 @@ TEST_F(Loss, TheLastBombStaysWhereTheCannonStood) {
   s.bombDY = 4;
   m.putImage(152, 178, s.imgBomb);
   const test::Pixels scene = test::pixelsOf(m.screen());
-  EXPECT_FALSE(bombStep(m, s, 1));
+  EXPECT_EQ(bombStep(m, s, 1), TickResult::lastGunLost);
   test::Pixels expected = scene;
   test::xorImage(expected, 152, 178, s.imgBomb);
   test::xorImage(expected, 150, 180, s.imgCannon);
@@ -121,9 +122,21 @@ TEST_F(Loss, TheLastBombStaysWhereTheCannonStood) {
   EXPECT_EQ(test::pixelsOf(m.screen()), expected);
 }
 
+// An extra gun prints the count one column right of its place; a loss prints
+// it in its place again, and a count a digit shorter once left the last digit
+// of the longer one behind ("GUNS  9 0"). Nothing stays behind now.
+TEST_F(Loss, AGunCountThatLostADigitLeavesNoneBehind) {
+  s.guns = 10;
+  s.score = 50010.0f;
+  playerPhase(m, s);  // the extra gun: ten spare guns
+  EXPECT_EQ(test::textAt(m.screen(), 1, 16, 16), "GUNS   10  HIGH ");
+  ASSERT_EQ(loseCannon(m, s), TickResult::nextTick);
+  EXPECT_EQ(test::textAt(m.screen(), 1, 16, 16), "GUNS  9    HIGH ");
+}
+
 TEST_F(Loss, WithTwoGunsTheStatusLineShowsNone) {
   s.guns = 2;
-  EXPECT_TRUE(loseCannon(m, s));
+  EXPECT_EQ(loseCannon(m, s), TickResult::nextTick);
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 8), "GUNS  0 ");
 }
 
@@ -134,7 +147,7 @@ std::vector<test::PlayedTone> slide(int from, int to, int by) {
 }
 
 TEST_F(Loss, AnimationTonesFrom150) {
-  ASSERT_TRUE(loseCannon(m, s));
+  ASSERT_EQ(loseCannon(m, s), TickResult::nextTick);
   std::vector<test::PlayedTone> expected = slide(150, 1, -5);
   ASSERT_EQ(expected.size(), 30u);
   for (int siren = 0; siren < 3; ++siren)
@@ -156,7 +169,7 @@ TEST_F(Loss, SlideOutLengthFollowsTheCannonsPlace) {
     machine.putImage(t.cannonX, t.cannonY, t.imgCannon);
     t.cannonX = from;
     machine.putImage(t.cannonX, t.cannonY, t.imgCannon);
-    loseCannon(machine, t);
+    std::ignore = loseCannon(machine, t);
     machine.delay(100000);
     machine.finish(false);
     const auto tones = log.tones();

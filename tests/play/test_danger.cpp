@@ -2,7 +2,8 @@
 // reaches the cannon.
 #include <gtest/gtest.h>
 
-#include "game/program.hpp"
+#include <tuple>
+
 #include "picture/playfield.hpp"
 #include "play/bombs.hpp"
 #include "play/intruders.hpp"
@@ -53,7 +54,7 @@ struct Danger : test::NewGameTest {
 TEST_F(Danger, ABatAt120DropsABombFrom135AndOneAt121None) {
   s.batY[1] = 120;
   s.batX[1] = 77;
-  bombStep(m, s, 1);
+  std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.bombActive[1], 1);
   EXPECT_EQ(s.bombX[1], 77);
   EXPECT_EQ(s.bombY[1], 135 + s.bombDY);  // launched and fallen in the same step
@@ -64,7 +65,7 @@ TEST_F(Danger, ABatAt120DropsABombFrom135AndOneAt121None) {
   s.batY[2] = 121;
   const std::uint32_t before = s.random.state;
   const GameTime start = m.now();
-  bombStep(m, s, 2);
+  std::ignore = bombStep(m, s, 2);
   EXPECT_EQ(s.bombActive[2], 0);
   EXPECT_EQ(s.random.state, before);
   EXPECT_GE(m.now() - start, 100 * 29);  // delay(100) in place of the bomb
@@ -76,7 +77,7 @@ TEST_F(Danger, DriftPerLaunchingBat) {
     s.batY[k] = 50;
     s.batX[k] = 150;
     s.batCount = 8;
-    bombStep(m, s, k);
+    std::ignore = bombStep(m, s, k);
     EXPECT_EQ(s.bombDrift, std::vector<int>({2, 2, 3, 3, 4, 4, 5, 5})[static_cast<std::size_t>(k - 1)]) << k;
   }
 }
@@ -87,12 +88,12 @@ TEST_F(Danger, DriftingBombOvershootsAndSwingsBack) {
   dropBomb(5, 148, 100);
   s.bombDrift = 4;
   s.bombDY = 3;
-  bombStep(m, s, 5);
+  std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 152);
-  bombStep(m, s, 5);
+  std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 148);
   moveCannonTo(148);
-  bombStep(m, s, 5);
+  std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 148);  // straight above the cannon: no drift
 }
 
@@ -101,7 +102,7 @@ TEST_F(Danger, NoDriftForTheFirstFourBats) {
     s.batY[k] = 150;
     dropBomb(k, 100, 100);
     s.bombDrift = 5;
-    bombStep(m, s, k);
+    std::ignore = bombStep(m, s, k);
     EXPECT_EQ(s.bombX[k], 100) << k;
   }
 }
@@ -122,7 +123,7 @@ TEST_F(Danger, CannonTestEdges) {
     t.bombDY = 4;
     r.machine.putImage(t.bombX[1], t.bombY[1], t.imgBomb);
     t.batTurn = 1;
-    bombStep(r.machine, t, 1);
+    std::ignore = bombStep(r.machine, t, 1);
     EXPECT_EQ(t.guns, c.hit ? 4 : 5) << c.offset;
     EXPECT_EQ(t.bombActive[1], c.hit ? 0 : 1) << c.offset;
     if (c.hit) {
@@ -136,11 +137,11 @@ TEST_F(Danger, ABombBesideTheCannonFallsOnAndIsTestedAgain) {
   s.batTurn = 1;
   dropBomb(1, s.cannonX + 9, 178);
   s.bombDY = 4;
-  bombStep(m, s, 1);
+  std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.bombY[1], 182);
   EXPECT_EQ(s.bombActive[1], 1);
   moveCannonTo(s.cannonX + 5);  // the cannon moves under it
-  bombStep(m, s, 1);
+  std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.guns, 4);
 }
 
@@ -148,7 +149,7 @@ TEST_F(Danger, ABombLandsPast185) {
   s.batY[1] = 150;
   dropBomb(1, 30, 183);
   s.bombDY = 3;
-  bombStep(m, s, 1);
+  std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.bombActive[1], 0);
   EXPECT_EQ(s.bombY[1], 186);
   EXPECT_EQ(s.guns, 5);
@@ -162,7 +163,7 @@ TEST_F(Danger, RaiderSweepsRightAndDescendsARowASweep) {
     r.state.score = 30000.0f;  // arrives at once
     r.state.diverActive = 1;   // keep the diver out of the way
     r.machine.putImage(0, 0, r.state.imgDiver);
-    intruderStep(r.machine, r.state);
+    std::ignore = intruderStep(r.machine, r.state);
     const int step = count + 10;
     EXPECT_EQ(r.state.raiderStep, step);
     EXPECT_EQ(r.state.raiderX, 1 + step);
@@ -171,7 +172,7 @@ TEST_F(Danger, RaiderSweepsRightAndDescendsARowASweep) {
     int sweeps = 0;
     for (int i = 0; i < 400; ++i) {
       const int y = r.state.raiderY;
-      intruderStep(r.machine, r.state);
+      std::ignore = intruderStep(r.machine, r.state);
       if (r.state.raiderX == 1) {
         ++sweeps;
         EXPECT_EQ(r.state.raiderY, std::min(y + 10, 180));
@@ -190,7 +191,7 @@ TEST_F(Danger, RaiderHitsOnlyOnTheGroundRowAndNeverACannonAt310) {
   moveCannonTo(310);
   parkDiver();
   s.score = 30000.0f;
-  for (int i = 0; i < 500; ++i) intruderStep(m, s);
+  for (int i = 0; i < 500; ++i) std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.raiderActive, 1);
   EXPECT_EQ(s.raiderY, 180);
   EXPECT_EQ(s.guns, 5);
@@ -198,7 +199,7 @@ TEST_F(Danger, RaiderHitsOnlyOnTheGroundRowAndNeverACannonAt310) {
   moveCannonTo(150);
   s.raiderY = 170;  // one row up: it passes over the cannon
   for (int i = 0; i < 30 && s.raiderY == 170; ++i) {
-    intruderStep(m, s);
+    std::ignore = intruderStep(m, s);
     EXPECT_EQ(s.guns, 5);
   }
 }
@@ -215,7 +216,7 @@ TEST_F(Danger, DiverFallLengths) {
     int moves = 0;
     int lastY = 0;
     while (s.diverActive == 1) {
-      intruderStep(m, s);
+      std::ignore = intruderStep(m, s);
       ASSERT_LT(moves, 30);
       ++moves;
       lastY = s.diverY;
@@ -229,14 +230,14 @@ TEST_F(Danger, DiverFallLengths) {
 TEST_F(Danger, ArrivalAtExactly30000And60000) {
   s.score = 29990.0f;
   s.batCount = 0;  // no chance arrivals
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.raiderActive, 0);
   s.score = 30000.0f;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.raiderActive, 1);
   EXPECT_EQ(s.diverActive, 0);
   s.score = 60000.0f;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.diverActive, 1);
   EXPECT_EQ(s.diverX, s.cannonX);
   EXPECT_EQ(s.diverDY, 10);
@@ -245,14 +246,14 @@ TEST_F(Danger, ArrivalAtExactly30000And60000) {
 TEST_F(Danger, DrawsTwoRandomNumbersAStepAndAThirdWhenTheDiverComes) {
   s.batCount = 0;
   RandomState expected = s.random;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   expected.next();
   expected.next();
   EXPECT_EQ(s.random.state, expected.state);
   s.score = 60000.0f;
   placeRaider(1, 20, 10);  // already there: only the diver arrives
   expected = s.random;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   expected.next();
   expected.next();
   expected.next();
@@ -263,7 +264,7 @@ TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
   placeRaider(100 - 13, 60, 13);
   placeDiver(100, 60 - 10, 10);
   placeShot(104, 65);
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.score, 5000.0f);
   EXPECT_EQ(s.raiderActive, 0);
   EXPECT_EQ(s.diverActive, 1);
@@ -275,7 +276,7 @@ TEST_F(Danger, ADiverIsWorth3000) {
   placeDiver(100, 50, 10);
   placeShot(104, 70);
   s.batCount = 0;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.score, 3000.0f);
   EXPECT_EQ(s.diverActive, 0);
 }
@@ -286,7 +287,7 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   placeDiver(40, 60, 10);
   s.batTurn = 1;
   s.batCount = 0;
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.guns, 4);
   EXPECT_EQ(s.raiderActive, 0);
   EXPECT_EQ(s.diverActive, 0);
@@ -294,7 +295,7 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   // The diver lands on the cannon while the raider sweeps.
   placeRaider(1, 40, 13);
   placeDiver(s.cannonX, 170, 10);
-  intruderStep(m, s);
+  std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.guns, 3);
   EXPECT_EQ(s.raiderActive, 0);
   EXPECT_EQ(s.diverActive, 0);
@@ -305,7 +306,7 @@ TEST_F(Danger, ADiverBesideTheCannonJustGoes) {
     s.batCount = 0;
     placeDiver(s.cannonX + offset, 170, 10);
     placeShot(s.diverX + 4, 170);
-    intruderStep(m, s);
+    std::ignore = intruderStep(m, s);
     EXPECT_EQ(s.diverActive, 0) << offset;
     EXPECT_EQ(s.guns, 5) << offset;
     EXPECT_EQ(s.score, 0.0f) << offset;  // gone before the shot test

@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "game/program.hpp"
 #include "platform/failure.hpp"
 #include "play/frame_loop.hpp"
 #include "support/rig.hpp"
-#include "support/temp_dir.hpp"
 
 namespace varlok {
 namespace {
@@ -91,12 +90,11 @@ TEST_F(NewGame, KeysCommandTheCannon) {
 }
 
 TEST_F(NewGame, PauseWaitsPollingUntilAKey) {
-  KeyScript script;
-  script.keys = {{m.polls() + 40, "."}};
-  m.keyboard().replay(script);
+  const std::int64_t keyPoll = m.polls() + 40;
+  m.keyboard().replay({{keyPoll, "."}});
   rig.type({"P"});
   playerPhase(m, s);
-  EXPECT_EQ(m.polls(), script.keys[0].poll);
+  EXPECT_EQ(m.polls(), keyPoll);
   EXPECT_EQ(s.lastKey, ".");
 }
 
@@ -176,11 +174,11 @@ TEST_F(NewGame, FirstWaveComesAtThe1999thTickAndEightBatsAreTheLast) {
 
   s.batCount = 7;
   s.waveTimer = 1999;
-  swarmTick(m, s);
+  std::ignore = swarmTick(m, s);
   EXPECT_EQ(s.batCount, 8);
   EXPECT_EQ(s.paletteNo, 2);
   s.waveTimer = 5000;
-  for (int i = 0; i < 10; ++i) swarmTick(m, s);
+  for (int i = 0; i < 10; ++i) std::ignore = swarmTick(m, s);
   EXPECT_EQ(s.batCount, 8);
   EXPECT_EQ(s.paletteNo, 2);
   EXPECT_EQ(s.waveTimer, 5010);
@@ -189,75 +187,16 @@ TEST_F(NewGame, FirstWaveComesAtThe1999thTickAndEightBatsAreTheLast) {
 TEST_F(NewGame, WaveTimerStopsAtTheLargestInteger) {
   s.batCount = 8;
   s.waveTimer = 32766;
-  for (int i = 0; i < 3; ++i) swarmTick(m, s);
+  for (int i = 0; i < 3; ++i) std::ignore = swarmTick(m, s);
   EXPECT_EQ(s.waveTimer, 32767);
 }
 
 TEST_F(NewGame, PaletteNumberPassedOnIsTheCountModulo256) {
   s.paletteNo = 255;
   s.waveTimer = 1999;
-  swarmTick(m, s);
+  std::ignore = swarmTick(m, s);
   EXPECT_EQ(s.paletteNo, 256);
   EXPECT_EQ(rig.screen().palette(), 0);
-}
-
-// The scene behind the objects never changes while the game runs: every
-// object the state says is present is on the screen where it says, with the
-// image it says, and nothing else was drawn or left behind.
-class SceneWatcher final : public RunWatcher {
- public:
-  explicit SceneWatcher(const Machine& machine) : machine_(machine) {}
-  void newGameStarts(const GameState&) override { first_ = true; }
-  void playerPhaseStarts(const GameState& s) override {
-    test::Pixels scene = test::sceneBehindObjects(machine_.screen(), s);
-    // Row 1 holds the changing status line.
-    std::fill(scene.begin(), scene.begin() + 8 * Screen::width, 0);
-    if (first_) {
-      scene_ = scene;
-      first_ = false;
-    }
-    ++phases;
-    if (scene != scene_) {
-      ++mismatches;
-      if (mismatches == 1) ADD_FAILURE() << "scene changed at phase " << phases;
-    }
-  }
-  void gameOverBegins(const GameState&) override { ++games; }
-
-  int phases = 0;
-  int games = 0;
-  int mismatches = 0;
-
- private:
-  const Machine& machine_;
-  test::Pixels scene_{};
-  bool first_ = true;
-};
-
-TEST(LongRun, ObjectsAreAlwaysWhereTheStateSaysTheyAre) {
-  NullHost host;
-  Machine m(host);
-  GameState s;
-  KeyScript script;
-  script.seconds = 17;
-  std::uint32_t r = 12345;
-  const std::vector<std::string> keys{" ", " ", " ", ".", "0", std::string("\0S", 2), std::string("\0R", 2),
-                                      "q", "p", "\r"};
-  script.keys = {{1, "y"}, {1, " "}};
-  for (std::int64_t poll = 3; poll < 60000; poll += 1 + (r >> 16) % 7) {
-    r = r * 1103515245u + 12345u;
-    script.keys.push_back({poll, keys[(r >> 16) % keys.size()]});
-  }
-  m.setSeconds(17);
-  test::TempDir dir;
-  m.placeFile("HISCORE", dir.file("HISCORE"));
-  m.keyboard().replay(script);
-  m.keyboard().setMaxPolls(60000);
-  SceneWatcher watcher(m);
-  EXPECT_THROW(runProgram(m, s, watcher), ProgramEnd);
-  EXPECT_GT(watcher.phases, 20000);
-  EXPECT_GE(watcher.games, 2);
-  EXPECT_EQ(watcher.mismatches, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The bat swarm: turns, bounces, wing images, the shot test and a hit.
 #include <gtest/gtest.h>
 
-#include "game/program.hpp"
+#include <tuple>
+
 #include "picture/playfield.hpp"
 #include "play/shot.hpp"
 #include "play/swarm.hpp"
@@ -43,11 +44,11 @@ TEST(ShotTest, BoxEdges) {
 
 TEST_F(Swarm, BounceTurnsTheBatOnlyAfterItIsDrawn) {
   placeBat1(275, 60, 13, 2);
-  batStep(m, s);
+  std::ignore = batStep(m, s);
   EXPECT_EQ(s.batX[1], 288);
   EXPECT_EQ(s.batDX[1], -13);
   s.batTurn = 3;  // bat 1 again
-  batStep(m, s);
+  std::ignore = batStep(m, s);
   EXPECT_EQ(s.batX[1], 275);
   EXPECT_EQ(s.batDX[1], -13);
 }
@@ -61,7 +62,7 @@ TEST_F(Swarm, BounceLooksAtThePositionOnly) {
                        Case{200, 30, 5, -3, 5, 3}, Case{200, 32, 5, -3, 5, -3}, Case{200, 149, 5, 2, 5, -2}}) {
     placeBat1(c.x, c.y, c.dx, c.dy);
     s.batTurn = 0;
-    batStep(m, s);
+    std::ignore = batStep(m, s);
     EXPECT_EQ(s.batDX[1], c.dxAfter) << c.x << ',' << c.y;
     EXPECT_EQ(s.batDY[1], c.dyAfter) << c.x << ',' << c.y;
   }
@@ -70,7 +71,7 @@ TEST_F(Swarm, BounceLooksAtThePositionOnly) {
 TEST_F(Swarm, WingPhaseFlipsAtEachSweep) {
   std::vector<int> phases;
   for (int i = 0; i < 7; ++i) {
-    batStep(m, s);
+    std::ignore = batStep(m, s);
     phases.push_back(s.wingPhase);
   }
   EXPECT_EQ(phases, (std::vector<int>{0, 0, 0, 1, 1, 1, 0}));
@@ -82,7 +83,7 @@ TEST_F(Swarm, AHitScoresTenTimesYAndSendsTheBatHome) {
   s.shotX = 105;
   s.shotY = 90;
   m.putImage(s.shotX, s.shotY, s.imgShot);
-  EXPECT_EQ(batStep(m, s), BatStepResult::hit);
+  EXPECT_EQ(batStep(m, s), TickResult::toPlayerPhase);
   EXPECT_EQ(s.score, 800.0f);
   EXPECT_EQ(s.shotActive, 0.0f);
   EXPECT_EQ(s.shotX, 0);
@@ -98,14 +99,14 @@ TEST_F(Swarm, AHitScoresTenTimesYAndSendsTheBatHome) {
 
 TEST_F(Swarm, AHitLeavesTheBatsBombFalling) {
   placeBat1(100, 78, 3, 2);
-  batStep(m, s);  // launches a bomb
+  std::ignore = batStep(m, s);  // launches a bomb
   ASSERT_EQ(s.bombActive[1], 1);
   s.batTurn = 3;
   s.shotActive = 1.0f;
   s.shotX = 106;
   s.shotY = 82;
   m.putImage(s.shotX, s.shotY, s.imgShot);
-  EXPECT_EQ(batStep(m, s), BatStepResult::hit);
+  EXPECT_EQ(batStep(m, s), TickResult::toPlayerPhase);
   EXPECT_EQ(s.bombActive[1], 1);
 }
 
@@ -123,12 +124,12 @@ TEST_F(Swarm, StartBatStepsFollowTheBatCount) {
 }
 
 TEST_F(Swarm, NewBatOfAWaveIsServedLastInTheSameSweep) {
-  batStep(m, s);
+  std::ignore = batStep(m, s);
   addWave(m, s);
   EXPECT_EQ(s.batCount, 4);
   EXPECT_EQ(s.batX[4], 50);
   for (int turn = 2; turn <= 4; ++turn) {
-    batStep(m, s);
+    std::ignore = batStep(m, s);
     EXPECT_EQ(s.batTurn, turn);
   }
   EXPECT_EQ(s.batX[4], 50 + s.batDX[4]);

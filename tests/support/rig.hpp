@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/game_state.hpp"
-#include "game/program.hpp"
+#include "picture/playfield.hpp"
 #include "picture/sprites.hpp"
 #include "platform/glyphs.hpp"
 #include "platform/machine.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok::test {
 

@@ -18,8 +18,6 @@ class SoundLog final : public Host {
   void frame(const Screen&, GameTime, std::span<const ToneSegment> sound, Keyboard&) override { add(sound); }
   void finish(const Screen&, GameTime, std::span<const ToneSegment> sound, bool) override { add(sound); }
 
-  const std::vector<ToneSegment>& segments() const { return segments_; }
-
   // The tones (silence left out) with their lengths in speaker units.
   std::vector<PlayedTone> tones() const {
     std::vector<PlayedTone> out;

@@ -8,9 +8,6 @@
 namespace varlok {
 namespace {
 
-// The rate the wav files are written at, so both hold the same samples.
-constexpr int askedRate = 44'100;
-
 // 441 samples are 10 ms at 44.1 kHz: a short block for a short lead, and a
 // whole number of milliseconds, which the timer-driven dummy and disk
 // drivers need to keep the device's pace.
@@ -29,7 +26,8 @@ std::string AudioOut::open() {
   const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   SDL_AudioSpec wanted{};
-  wanted.freq = askedRate;
+  // The WAV file's rate, so both hold the same samples.
+  wanted.freq = soundRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = blockSamples;

@@ -4,57 +4,50 @@
 #include <SDL_scancode.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
+
+#include "platform/keys.hpp"
 
 namespace varlok {
 namespace {
 
-// A key without a character reads as character 0 and its scan code.
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
-// The scan codes of the machine's keyboard.
-constexpr int insert = 82, del = 83, home = 71, end = 79, pageUp = 73, pageDown = 81;
-constexpr int up = 72, down = 80, left = 75, right = 77;
-constexpr int f1 = 59;         // F1-F10 are 59-68
-constexpr int shiftedF1 = 84;  // Shift+F1-F10 are 84-93
-constexpr int backTab = 15;    // Shift+Tab
-
 struct GreyKey {
   SDL_Scancode sdl;
-  int code;
+  MachineKey key;
 };
 constexpr std::array<GreyKey, 10> greyKeys{{
-    {SDL_SCANCODE_INSERT, insert},
-    {SDL_SCANCODE_DELETE, del},
-    {SDL_SCANCODE_HOME, home},
-    {SDL_SCANCODE_END, end},
-    {SDL_SCANCODE_PAGEUP, pageUp},
-    {SDL_SCANCODE_PAGEDOWN, pageDown},
-    {SDL_SCANCODE_UP, up},
-    {SDL_SCANCODE_DOWN, down},
-    {SDL_SCANCODE_LEFT, left},
-    {SDL_SCANCODE_RIGHT, right},
+    {SDL_SCANCODE_INSERT, key::ins},
+    {SDL_SCANCODE_DELETE, key::del},
+    {SDL_SCANCODE_HOME, key::home},
+    {SDL_SCANCODE_END, key::end},
+    {SDL_SCANCODE_PAGEUP, key::pageUp},
+    {SDL_SCANCODE_PAGEDOWN, key::pageDown},
+    {SDL_SCANCODE_UP, key::up},
+    {SDL_SCANCODE_DOWN, key::down},
+    {SDL_SCANCODE_LEFT, key::left},
+    {SDL_SCANCODE_RIGHT, key::right},
 }};
 
-// The keypad types its character with Num Lock on and the code of the grey
-// key printed on it with Num Lock off; keypad 5 has none.
+// The keypad types its character with Num Lock on and the key printed on it
+// with Num Lock off; keypad 5 has none.
 struct KeypadKey {
   SDL_Scancode sdl;
   char character;
-  int code;  // 0: nothing
+  std::optional<MachineKey> key;
 };
 constexpr std::array<KeypadKey, 11> keypadKeys{{
-    {SDL_SCANCODE_KP_0, '0', insert},
-    {SDL_SCANCODE_KP_PERIOD, '.', del},
-    {SDL_SCANCODE_KP_1, '1', end},
-    {SDL_SCANCODE_KP_2, '2', down},
-    {SDL_SCANCODE_KP_3, '3', pageDown},
-    {SDL_SCANCODE_KP_4, '4', left},
-    {SDL_SCANCODE_KP_5, '5', 0},
-    {SDL_SCANCODE_KP_6, '6', right},
-    {SDL_SCANCODE_KP_7, '7', home},
-    {SDL_SCANCODE_KP_8, '8', up},
-    {SDL_SCANCODE_KP_9, '9', pageUp},
+    {SDL_SCANCODE_KP_0, '0', key::ins},
+    {SDL_SCANCODE_KP_PERIOD, '.', key::del},
+    {SDL_SCANCODE_KP_1, '1', key::end},
+    {SDL_SCANCODE_KP_2, '2', key::down},
+    {SDL_SCANCODE_KP_3, '3', key::pageDown},
+    {SDL_SCANCODE_KP_4, '4', key::left},
+    {SDL_SCANCODE_KP_5, '5', std::nullopt},
+    {SDL_SCANCODE_KP_6, '6', key::right},
+    {SDL_SCANCODE_KP_7, '7', key::home},
+    {SDL_SCANCODE_KP_8, '8', key::up},
+    {SDL_SCANCODE_KP_9, '9', key::pageUp},
 }};
 
 bool held(int modifiers, int bits) { return (modifiers & bits) != 0; }
@@ -66,19 +59,21 @@ bool commandText(int modifiers) {
   return held(modifiers, KMOD_LALT) || (held(modifiers, KMOD_CTRL) && !altGr);
 }
 
-std::optional<int> greyKey(int scancode) {
-  for (const GreyKey& key : greyKeys) {
-    if (key.sdl == scancode) return key.code;
-  }
-  return std::nullopt;
-}
-
-const KeypadKey* keypadKey(int scancode) {
-  for (const KeypadKey& key : keypadKeys) {
-    if (key.sdl == scancode) return &key;
+const GreyKey* greyKey(int scancode) {
+  for (const GreyKey& grey : greyKeys) {
+    if (grey.sdl == scancode) return &grey;
   }
   return nullptr;
 }
+
+const KeypadKey* keypadKey(int scancode) {
+  for (const KeypadKey& pad : keypadKeys) {
+    if (pad.sdl == scancode) return &pad;
+  }
+  return nullptr;
+}
+
+std::string typed(const MachineKey& machineKey) { return std::string(machineKey.code); }
 
 }  // namespace
 
@@ -92,24 +87,26 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
   if (held(modifiers, KMOD_CTRL | KMOD_ALT)) return {};
 
   const bool shift = held(modifiers, KMOD_SHIFT);
-  if (enter) return {"\r"};
-  if (scancode == SDL_SCANCODE_ESCAPE) return {"\x1b"};
-  if (scancode == SDL_SCANCODE_BACKSPACE) return {"\b"};
-  if (scancode == SDL_SCANCODE_TAB) return {shift ? extended(backTab) : "\t"};
+  if (enter) return {typed(key::enter)};
+  if (scancode == SDL_SCANCODE_ESCAPE) return {typed(key::esc)};
+  if (scancode == SDL_SCANCODE_BACKSPACE) return {typed(key::backspace)};
+  if (scancode == SDL_SCANCODE_TAB) return {shift ? extendedKey(key::backTabScanCode) : typed(key::tab)};
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    return {extended((shift ? shiftedF1 : f1) + scancode - SDL_SCANCODE_F1)};
+    const int number = scancode - SDL_SCANCODE_F1;
+    if (shift) return {extendedKey(static_cast<std::uint8_t>(key::shiftedF1ScanCode + number))};
+    return {typed(key::function[static_cast<std::size_t>(number)])};
   }
-  if (const auto code = greyKey(scancode)) return {extended(*code)};
-  if (const KeypadKey* key = keypadKey(scancode)) {
+  if (const GreyKey* grey = greyKey(scancode)) return {typed(grey->key)};
+  if (const KeypadKey* pad = keypadKey(scancode)) {
     // Shift turns the keypad the other way, as on the original keyboard.
     if (held(modifiers, KMOD_NUM) != shift) {
       // The character is typed here, whatever the layout would make of it
       // (some give "," for the keypad point); the text that comes with the
       // press is dropped.
       pressTypedItsText_ = true;
-      return {std::string(1, key->character)};
+      return {std::string(1, pad->character)};
     }
-    return {key->code == 0 ? std::string() : extended(key->code)};
+    return {pad->key ? typed(*pad->key) : std::string()};
   }
   return {};
 }

@@ -20,7 +20,6 @@ class Pace {
 
   // Game time `game` is due at real time `real`; later game time in step.
   void anchor(GameTime game, Clock::time_point real);
-  bool anchored() const { return anchored_; }
 
   // The real time at which game time `game` is due.
   Clock::time_point dueAt(GameTime game) const;

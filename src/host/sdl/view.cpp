@@ -3,9 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "host/command_line.hpp"
+#include "host/scaler.hpp"
 #include "host/screen_dump.hpp"
-#include "host/sdl/letterbox.hpp"
 #include "host/sdl/quiet_stderr.hpp"
 #include "host/sdl/screenshot_name.hpp"
 #include "host/window.hpp"
@@ -51,7 +50,7 @@ void showCursor(SDL_Window* window) {
 
 }  // namespace
 
-View::View(const Options& options) {
+View::View(const WindowOptions& options) {
   startVideo();
   const int scale = options.scale > 0 ? options.scale : defaultScale;
   // Hidden until the renderer is made: an OpenGL renderer makes the window

@@ -12,12 +12,12 @@
 
 namespace varlok {
 
-struct Options;
+struct WindowOptions;
 
 class View {
  public:
   // Throws NoWindow when there is no display to open a window on.
-  explicit View(const Options& options);
+  explicit View(const WindowOptions& options);
   ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;

@@ -24,7 +24,7 @@ constexpr int frozenWakeMs = 250;
 
 }  // namespace
 
-WindowHost::WindowHost(const Options& options, bool replaying) : replaying_(replaying) {
+WindowHost::WindowHost(const WindowOptions& options, bool replaying) : replaying_(replaying) {
   view_.emplace(options);
   audio_.emplace(options.mute);
 }
@@ -147,7 +147,7 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
   return false;
 }
 
-std::unique_ptr<Host> openWindow(const Options& options, bool replaying) {
+std::unique_ptr<Host> openWindow(const WindowOptions& options, bool replaying) {
   return std::make_unique<WindowHost>(options, replaying);
 }
 

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <optional>
 
-#include "host/command_line.hpp"
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
 #include "host/sdl/pace.hpp"
 #include "host/sdl/view.hpp"
+#include "host/window.hpp"
 #include "platform/host.hpp"
 
 namespace varlok {
@@ -20,7 +20,7 @@ namespace varlok {
 class WindowHost final : public Host {
  public:
   // `replaying`: a key script types the keys; the player's are ignored.
-  WindowHost(const Options& options, bool replaying);
+  WindowHost(const WindowOptions& options, bool replaying);
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override;
   void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override;

@@ -1,4 +1,4 @@
-#include "host/command_line.hpp"
+#include "app/command_line.hpp"
 
 #include <charconv>
 
@@ -33,30 +33,30 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       const std::string_view text = value();
       if (text.size() > 2)
         throw CommandLineError("--seconds takes the seconds 00 to 59, not \"" + std::string(text) + "\"");
-      o.seconds = static_cast<int>(wholeNumber(option, text, 0, 59));
+      o.run.seconds = static_cast<int>(wholeNumber(option, text, 0, 59));
     } else if (option == "--keys") {
-      o.keys = value();
+      o.run.keys = value();
     } else if (option == "--record") {
-      o.record = value();
+      o.run.record = value();
     } else if (option == "--trace") {
-      o.trace = value();
+      o.run.trace = value();
     } else if (option == "--max-polls") {
-      o.maxPolls = wholeNumber(option, value(), 0, INT64_MAX - 1);
+      o.run.maxPolls = wholeNumber(option, value(), 0, INT64_MAX - 1);
     } else if (option == "--dump-screen") {
-      o.dumpScreen = value();
-      if (!o.dumpScreen.ends_with(".png") && !o.dumpScreen.ends_with(".pgm")) {
-        throw CommandLineError("--dump-screen writes a .png or a .pgm file, not \"" + o.dumpScreen + "\"");
+      o.run.dumpScreen = value();
+      if (!o.run.dumpScreen.ends_with(".png") && !o.run.dumpScreen.ends_with(".pgm")) {
+        throw CommandLineError("--dump-screen writes a .png or a .pgm file, not \"" + o.run.dumpScreen + "\"");
       }
     } else if (option == "--hiscore") {
-      o.hiscore = value();
+      o.run.hiscore = value();
     } else if (option == "--wav") {
-      o.wav = value();
+      o.run.wav = value();
     } else if (option == "--fullscreen") {
-      o.fullscreen = true;
+      o.window.fullscreen = true;
     } else if (option == "--scale") {
-      o.scale = static_cast<int>(wholeNumber(option, value(), 1, 16));
+      o.window.scale = static_cast<int>(wholeNumber(option, value(), 1, 16));
     } else if (option == "--mute") {
-      o.mute = true;
+      o.window.mute = true;
     } else if (option == "--help" || option == "-h") {
       o.help = true;
     } else if (option == "--version") {
@@ -65,6 +65,7 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       throw CommandLineError("unknown option \"" + std::string(option) + "\" (--help lists them)");
     }
   }
+  if (o.headless && !o.run.maxPolls) o.run.maxPolls = headlessMaxPolls;
   return o;
 }
 

@@ -1,27 +1,20 @@
 #pragma once
-// The host's options; the game itself has none.
+// The command line: the host's options; the game itself has none.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "host/window.hpp"
+#include "run/run.hpp"
+
 namespace varlok {
 
 struct Options {
+  RunDescription run;
+  WindowOptions window;
   bool headless = false;
-  std::optional<int> seconds;
-  std::string keys;
-  std::string record;
-  std::string trace;
-  std::optional<std::int64_t> maxPolls;
-  std::string dumpScreen;
-  std::string hiscore;
-  std::string wav;
-  bool fullscreen = false;
-  int scale = 0;  // 0: the default window size
-  bool mute = false;
   bool help = false;
   bool version = false;
 };

@@ -1,0 +1,14 @@
+#include <stdexcept>
+
+#include "host/screen_dump.hpp"
+
+namespace varlok {
+
+// A build without libpng (the browser's) writes no .png files.
+bool writesPng() { return false; }
+
+void writePng(const Picture&, const std::string& path) {
+  throw std::runtime_error(path + ": this build writes no .png files");
+}
+
+}  // namespace varlok

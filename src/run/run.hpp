@@ -1,0 +1,93 @@
+#pragma once
+// One run of the program: the machine, the host that shows it, the high-score
+// file, the key script, the trace and every other output, wired once. main(),
+// the tests, the benchmarks and every host run the game through here.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/program.hpp"
+#include "platform/host.hpp"
+#include "platform/key_script.hpp"
+#include "platform/machine.hpp"
+#include "platform/record_file.hpp"
+#include "state/game_state.hpp"
+
+namespace varlok {
+
+// What a run is given, and the files it writes besides the game's own.
+struct RunDescription {
+  // The seconds the clock reads at start-up, which seed the random numbers;
+  // without them the key script's, and without those the clock's own.
+  std::optional<int> seconds{};
+  // The keys to replay: a key script file, or a script held in memory.
+  std::string keys{};
+  std::optional<KeyScript> script{};
+  // The high-score file; empty for "HISCORE" in the current folder.
+  std::string hiscore{};
+  // The run ends instead of keyboard poll maxPolls + 1.
+  std::optional<std::int64_t> maxPolls{};
+  // The outputs; an empty name leaves one out.
+  std::string trace{};       // the state trace
+  std::string record{};      // this run's keys as a key script
+  std::string dumpScreen{};  // the screen as the run left it: .png or .pgm
+  std::string wav{};         // what the speaker played
+  // For tests and benchmarks: the system calls of the high-score file's
+  // writes, and one more watcher besides the trace.
+  const FileWriteSeam* fileWrites = nullptr;
+  RunWatcher* watcher = nullptr;
+};
+
+// A file named for the run is bad; what() is one line naming it. Nothing has
+// been started.
+struct RunError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// How a run ended: the trace's "why", and after an error the machine's message.
+struct RunEnd {
+  std::string why;
+  std::string message;
+};
+
+class Output;
+
+class Run {
+ public:
+  // Reads the key script and makes every output; throws RunError.
+  explicit Run(RunDescription description);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // The keys come from a script: a window then ignores the player's.
+  bool replaying() const { return replaying_; }
+
+  // Plays the program to its end with `host` showing it, then completes every
+  // output. Returns the exit status: 0 for an ordinary end, 1 after a failure
+  // of the machine or of an output (reported in one line on standard error).
+  // `host` must outlive the run.
+  int play(Host& host);
+
+  // After play: the machine and the game as the run left them.
+  Machine& machine() { return *machine_; }
+  GameState& state() { return *state_; }
+  const RunEnd& end() const { return end_; }
+
+ private:
+  class Tap;
+
+  RunDescription description_;
+  std::optional<KeyScript> script_;
+  bool replaying_ = false;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  std::unique_ptr<Tap> tap_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<GameState> state_;
+  RunEnd end_;
+};
+
+}  // namespace varlok

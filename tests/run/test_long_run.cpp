@@ -1,0 +1,67 @@
+// A long run of random keys, watched at every player phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run/run.hpp"
+#include "support/rig.hpp"
+#include "support/temp_dir.hpp"
+
+namespace varlok {
+namespace {
+
+// The scene behind the objects never changes while the game runs: every
+// object the state says is present is on the screen where it says, with the
+// image it says, and nothing else was drawn or left behind.
+class SceneWatcher final : public RunWatcher {
+ public:
+  void newGameStarts(const GameState&) override { first_ = true; }
+  void playerPhaseStarts(const Machine& machine, const GameState& s) override {
+    test::Pixels scene = test::sceneBehindObjects(machine.screen(), s);
+    // Row 1 holds the changing status line.
+    std::fill(scene.begin(), scene.begin() + 8 * Screen::width, 0);
+    if (first_) {
+      scene_ = scene;
+      first_ = false;
+    }
+    ++phases;
+    if (scene != scene_) {
+      ++mismatches;
+      if (mismatches == 1) ADD_FAILURE() << "scene changed at phase " << phases;
+    }
+  }
+  void gameOverBegins(const Machine&, const GameState&) override { ++games; }
+
+  int phases = 0;
+  int games = 0;
+  int mismatches = 0;
+
+ private:
+  test::Pixels scene_{};
+  bool first_ = true;
+};
+
+TEST(LongRun, ObjectsAreAlwaysWhereTheStateSaysTheyAre) {
+  KeyScript script{17, {{1, "y"}, {1, " "}}};
+  std::uint32_t r = 12345;
+  const std::vector<std::string> keys{" ", " ", " ", ".", "0", std::string("\0S", 2), std::string("\0R", 2),
+                                      "q", "p", "\r"};
+  for (std::int64_t poll = 3; poll < 60000; poll += 1 + (r >> 16) % 7) {
+    r = r * 1103515245u + 12345u;
+    script.keys.push_back({poll, keys[(r >> 16) % keys.size()]});
+  }
+  test::TempDir dir;
+  SceneWatcher watcher;
+  varlok::Run run({.script = script, .hiscore = dir.file("HISCORE"), .maxPolls = 60000, .watcher = &watcher});
+  NullHost host;
+  EXPECT_EQ(run.play(host), 0);
+  EXPECT_EQ(run.end().why, "maxPolls");
+  EXPECT_GT(watcher.phases, 20000);
+  EXPECT_GE(watcher.games, 2);
+  EXPECT_EQ(watcher.mismatches, 0);
+}
+
+}  // namespace
+}  // namespace varlok
