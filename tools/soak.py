@@ -15,8 +15,8 @@ sanitizer's report fails it), and the trace must show:
   - no value of the wave timer or the palette number below 0.
 """
 import argparse
+import json
 import random
-import re
 import subprocess
 import sys
 import tempfile
@@ -27,8 +27,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import random_keys  # noqa: E402
 
 WAVE_CAP = 32767
-PHASE = re.compile(rb'^\{"t":"phase","game":(\d+),.*"batCount":(\d+),.*"waveTimer":(-?\d+),"paletteNo":(-?\d+),')
-END = re.compile(rb'^\{"t":"end","why":"(\w+)","poll":(\d+)')
 
 
 def arguments():
@@ -60,9 +58,9 @@ class Watch:
         self.end = None
 
     def line(self, text):
-        found = PHASE.match(text)
-        if found:
-            game, bats, timer, palette = (int(group) for group in found.groups())
+        record = json.loads(text)
+        if record["t"] == "phase":
+            game, bats, timer, palette = (record[key] for key in ("game", "batCount", "waveTimer", "paletteNo"))
             self.phases += 1
             self.games = game
             self.palette = max(self.palette, palette)
@@ -72,10 +70,8 @@ class Watch:
                 self.problems.append(f"game {game}: the wave timer left its cap for {timer}")
             if timer == WAVE_CAP and bats == 8 and self.capped_game is None:
                 self.capped_game = game
-            return
-        found = END.match(text)
-        if found:
-            self.end = (found.group(1).decode(), int(found.group(2)))
+        elif record["t"] == "end":
+            self.end = (record["why"], record["poll"])
 
 
 def main():
