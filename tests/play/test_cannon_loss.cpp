@@ -2,55 +2,26 @@
 // and the last gun.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 #include "play/bombs.hpp"
 #include "play/cannon_loss.hpp"
 #include "play/frame_loop.hpp"
 #include "support/rig.hpp"
-#include "support/sound_log.hpp"
 
 namespace varlok {
 namespace {
 
-struct Loss : ::testing::Test {
-  test::SoundLog sound;
-  Machine m{sound};
-  GameState s;
-
-  void SetUp() override {
-    m.setGraphicsMode(0);
-    m.setPalette(0, 2);
-    buildSprites(m, s);
-    s.random.state = 7685;
-    startNewGame(m, s);
-  }
+struct Loss : test::NewGameTest {
+  // Three bombs, the raider, the diver and the shot; bat 2 was served last.
   void withEverythingInTheSky() {
     s.batTurn = 2;
-    for (int k = 1; k <= 3; ++k) {
-      s.bombActive[k] = 1;
-      s.bombX[k] = static_cast<std::int16_t>(40 * k);
-      s.bombY[k] = 100;
-      m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
-    }
-    s.raiderActive = 1;
-    s.raiderX = 30;
-    s.raiderY = 40;
-    m.putImage(30, 40, s.imgRaider);
-    s.diverActive = 1;
-    s.diverX = 200;
-    s.diverY = 120;
-    m.putImage(200, 120, s.imgDiver);
-    s.shotActive = 1.0f;
-    s.shotX = 153;
-    s.shotY = 100;
-    m.putImage(153, 100, s.imgShot);
-  }
-  std::vector<test::PlayedTone> tonesOfTheLoss() {
-    m.delay(100000);  // let the last tones sound out
-    m.finish(false);
-    return sound.tones();
+    for (int k = 1; k <= 3; ++k) rig.dropBomb(k, 40 * k, 100);
+    rig.placeRaider(30, 40, 0);
+    rig.placeDiver(200, 120, 0);
+    rig.placeShot(153, 100);
   }
 };
 
@@ -101,18 +72,15 @@ TEST_F(Loss, TheLastGunLeavesTheFieldFrozen) {
   test::xorImage(expected, 30, 40, s.imgRaider);
   test::xorImage(expected, 200, 120, s.imgDiver);
   EXPECT_EQ(test::pixelsOf(m.screen()), expected);
-  EXPECT_TRUE(tonesOfTheLoss().empty());  // no animation, no siren
+  EXPECT_TRUE(rig.tonesToTheEnd().empty());  // no animation, no siren
 }
 
 TEST_F(Loss, TheLastBombStaysWhereTheCannonStood) {
   s.guns = 1;
   s.batTurn = 1;
   s.batY[1] = 150;
-  s.bombActive[1] = 1;
-  s.bombX[1] = 152;
-  s.bombY[1] = 178;
+  rig.dropBomb(1, 152, 178);
   s.bombDY = 4;
-  m.putImage(152, 178, s.imgBomb);
   const test::Pixels scene = test::pixelsOf(m.screen());
   EXPECT_EQ(bombStep(m, s, 1), TickResult::lastGunLost);
   test::Pixels expected = scene;
@@ -140,55 +108,54 @@ TEST_F(Loss, WithTwoGunsTheStatusLineShowsNone) {
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 8), "GUNS  0 ");
 }
 
-std::vector<test::PlayedTone> slide(int from, int to, int by) {
+// Tones of half a tick (16 units) from `fromHz` to `toHz`, `byHz` apart.
+std::vector<test::PlayedTone> halfTicks(int fromHz, int toHz, int byHz) {
   std::vector<test::PlayedTone> tones;
-  for (int x = from; by < 0 ? x >= to : x <= to; x += by) tones.push_back({10 * x + 100, 16});
+  for (int hz = fromHz; byHz < 0 ? hz >= toHz : hz <= toHz; hz += byHz) tones.push_back({hz, 16});
   return tones;
 }
 
-TEST_F(Loss, AnimationTonesFrom150) {
-  ASSERT_EQ(loseCannon(m, s), TickResult::nextTick);
-  std::vector<test::PlayedTone> expected = slide(150, 1, -5);
-  ASSERT_EQ(expected.size(), 30u);
-  for (int siren = 0; siren < 3; ++siren)
-    for (int k = 1; k <= 91; k += 10) expected.push_back({50 * k + 40, 16});
-  const auto in = slide(1, 150, 5);
-  expected.insert(expected.end(), in.begin(), in.end());
-  EXPECT_EQ(tonesOfTheLoss(), expected);
-}
-
-TEST_F(Loss, SlideOutLengthFollowsTheCannonsPlace) {
-  for (const std::int16_t from : {std::int16_t{10}, std::int16_t{310}}) {
-    test::SoundLog log;
-    Machine machine(log);
-    GameState t;
-    machine.setGraphicsMode(0);
-    buildSprites(machine, t);
-    t.random.state = 7685;
-    startNewGame(machine, t);
-    machine.putImage(t.cannonX, t.cannonY, t.imgCannon);
-    t.cannonX = from;
-    machine.putImage(t.cannonX, t.cannonY, t.imgCannon);
-    std::ignore = loseCannon(machine, t);
-    machine.delay(100000);
-    machine.finish(false);
-    const auto tones = log.tones();
-    const auto out = slide(from, 1, -5);
-    EXPECT_EQ(out.size(), from == 10 ? 2u : 62u);
-    EXPECT_TRUE(std::equal(out.begin(), out.end(), tones.begin())) << from;
-    EXPECT_EQ(tones.size(), out.size() + 60u);
+// The cannon slides out to the left at a tone that falls 50 Hz a place, from
+// where it stood down to 150 Hz; a siren rises three times from 90 Hz to
+// 4590 Hz; the new cannon slides in from 110 Hz up to 1560 Hz (30 tones).
+TEST(LossTones, TheSlideOutFollowsTheCannonsPlace) {
+  struct Case {
+    int cannonX;
+    std::vector<test::PlayedTone> slideOut;
+  };
+  const Case cases[] = {
+      {150, halfTicks(1600, 150, -50)},  // 30 tones
+      {10, halfTicks(200, 150, -50)},    // 2
+      {310, halfTicks(3200, 150, -50)},  // 62
+  };
+  const std::vector<test::PlayedTone> siren = halfTicks(90, 4590, 500);
+  const std::vector<test::PlayedTone> slideIn = halfTicks(110, 1560, 50);
+  for (const Case& c : cases) {
+    test::Rig rig;
+    rig.startGame();
+    rig.moveCannonTo(c.cannonX);
+    ASSERT_EQ(loseCannon(rig.machine, rig.state), TickResult::nextTick);
+    std::vector<test::PlayedTone> expected = c.slideOut;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), siren.begin(), siren.end());
+    expected.insert(expected.end(), slideIn.begin(), slideIn.end());
+    EXPECT_EQ(rig.tonesToTheEnd(), expected) << c.cannonX;
   }
 }
 
 TEST_F(Loss, NoiseBurstIsAHundredShortLowTones) {
+  // From a new game's random state: one draw a tone, 40 Hz to 140 Hz, 3 units each.
+  const int hz[] = {54,  125, 98,  95,  56,  134, 61,  62,  106, 50, 138, 85,  102, 89,  61,  119, 110, 63,  74,  93,
+                    73,  41,  55,  128, 61,  129, 70,  83,  124, 75, 47,  128, 89,  110, 81,  135, 69,  98,  58,  100,
+                    104, 123, 110, 90,  128, 96,  84,  111, 52,  86, 54,  105, 82,  81,  139, 70,  58,  68,  58,  103,
+                    118, 41,  106, 73,  84,  138, 58,  117, 80,  92, 91,  56,  70,  120, 139, 46,  122, 125, 69,  44,
+                    94,  136, 80,  105, 53,  59,  134, 101, 112, 62, 105, 69,  93,  87,  53,  80,  117, 75,  133, 131};
+  static_assert(std::size(hz) == 100);
   const RandomState before = s.random;
   noiseBurst(m, s);
-  RandomState expected = before;
-  std::vector<test::PlayedTone> tones;
-  for (int i = 0; i < 100; ++i)
-    tones.push_back({static_cast<int>(std::floor(expected.next() * 100.0f + 40.0f + 0.5f)), 3});
-  EXPECT_EQ(s.random.state, expected.state);
-  EXPECT_EQ(tonesOfTheLoss(), tones);
+  EXPECT_EQ(s.random.state, test::stateAfterDraws(before, 100));
+  std::vector<test::PlayedTone> expected;
+  for (const int tone : hz) expected.push_back({tone, 3});
+  EXPECT_EQ(rig.tonesToTheEnd(), expected);
 }
 
 }  // namespace

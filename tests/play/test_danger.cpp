@@ -4,7 +4,6 @@
 
 #include <tuple>
 
-#include "picture/playfield.hpp"
 #include "play/bombs.hpp"
 #include "play/intruders.hpp"
 #include "support/rig.hpp"
@@ -12,44 +11,7 @@
 namespace varlok {
 namespace {
 
-struct Danger : test::NewGameTest {
-  void moveCannonTo(std::int16_t x) {
-    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
-    s.cannonX = x;
-    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
-  }
-  // Intruders and the shot put on the screen where the state says they are.
-  void placeRaider(int x, int y, std::int16_t step) {
-    s.raiderActive = 1;
-    s.raiderX = static_cast<std::int16_t>(x);
-    s.raiderY = static_cast<std::int16_t>(y);
-    s.raiderStep = step;
-    m.putImage(x, y, s.imgRaider);
-  }
-  void placeDiver(int x, int y, std::int16_t dy) {
-    s.diverActive = 1;
-    s.diverX = static_cast<std::int16_t>(x);
-    s.diverY = static_cast<std::int16_t>(y);
-    s.diverDY = dy;
-    m.putImage(x, y, s.imgDiver);
-  }
-  void placeShot(int x, int y) {
-    s.shotActive = 1.0f;
-    s.shotX = static_cast<std::int16_t>(x);
-    s.shotY = static_cast<std::int16_t>(y);
-    m.putImage(x, y, s.imgShot);
-  }
-  // The diver on the screen at (0, 0), standing still: it keeps the diver's
-  // arrivals and their random draws out of a test about the raider.
-  void parkDiver() { placeDiver(0, 0, 0); }
-  // A falling bomb of bat k at (x, y), on the screen.
-  void dropBomb(int k, std::int16_t x, std::int16_t y) {
-    s.bombActive[k] = 1;
-    s.bombX[k] = x;
-    s.bombY[k] = y;
-    m.putImage(x, y, s.imgBomb);
-  }
-};
+using Danger = test::NewGameTest;
 
 TEST_F(Danger, ABatAt120DropsABombFrom135AndOneAt121None) {
   s.batY[1] = 120;
@@ -85,14 +47,14 @@ TEST_F(Danger, DriftPerLaunchingBat) {
 TEST_F(Danger, DriftingBombOvershootsAndSwingsBack) {
   s.batCount = 5;
   s.batY[5] = 150;  // too low to launch again
-  dropBomb(5, 148, 100);
+  rig.dropBomb(5, 148, 100);
   s.bombDrift = 4;
   s.bombDY = 3;
   std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 152);
   std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 148);
-  moveCannonTo(148);
+  rig.moveCannonTo(148);
   std::ignore = bombStep(m, s, 5);
   EXPECT_EQ(s.bombX[5], 148);  // straight above the cannon: no drift
 }
@@ -100,7 +62,7 @@ TEST_F(Danger, DriftingBombOvershootsAndSwingsBack) {
 TEST_F(Danger, NoDriftForTheFirstFourBats) {
   for (int k = 1; k <= 4; ++k) {
     s.batY[k] = 150;
-    dropBomb(k, 100, 100);
+    rig.dropBomb(k, 100, 100);
     s.bombDrift = 5;
     std::ignore = bombStep(m, s, k);
     EXPECT_EQ(s.bombX[k], 100) << k;
@@ -117,11 +79,8 @@ TEST_F(Danger, CannonTestEdges) {
     r.startGame();
     GameState& t = r.state;
     t.batY[1] = 150;
-    t.bombActive[1] = 1;
-    t.bombX[1] = static_cast<std::int16_t>(t.cannonX + c.offset);
-    t.bombY[1] = 177;
+    r.dropBomb(1, t.cannonX + c.offset, 177);
     t.bombDY = 4;
-    r.machine.putImage(t.bombX[1], t.bombY[1], t.imgBomb);
     t.batTurn = 1;
     std::ignore = bombStep(r.machine, t, 1);
     EXPECT_EQ(t.guns, c.hit ? 4 : 5) << c.offset;
@@ -135,19 +94,19 @@ TEST_F(Danger, CannonTestEdges) {
 TEST_F(Danger, ABombBesideTheCannonFallsOnAndIsTestedAgain) {
   s.batY[1] = 150;
   s.batTurn = 1;
-  dropBomb(1, s.cannonX + 9, 178);
+  rig.dropBomb(1, s.cannonX + 9, 178);
   s.bombDY = 4;
   std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.bombY[1], 182);
   EXPECT_EQ(s.bombActive[1], 1);
-  moveCannonTo(s.cannonX + 5);  // the cannon moves under it
+  rig.moveCannonTo(s.cannonX + 5);  // the cannon moves under it
   std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.guns, 4);
 }
 
 TEST_F(Danger, ABombLandsPast185) {
   s.batY[1] = 150;
-  dropBomb(1, 30, 183);
+  rig.dropBomb(1, 30, 183);
   s.bombDY = 3;
   std::ignore = bombStep(m, s, 1);
   EXPECT_EQ(s.bombActive[1], 0);
@@ -156,47 +115,49 @@ TEST_F(Danger, ABombLandsPast185) {
 }
 
 TEST_F(Danger, RaiderSweepsRightAndDescendsARowASweep) {
-  for (const std::int16_t count : {std::int16_t{3}, std::int16_t{8}}) {
+  // The step grows with the swarm, and with it the places along a row.
+  struct Case {
+    std::int16_t batCount;
+    int step;
+    int rightmost;
+  };
+  for (const Case c : {Case{3, 13, 300}, Case{8, 18, 289}}) {
     test::Rig r;
     r.startGame();
-    r.state.batCount = count;
+    r.state.batCount = c.batCount;
     r.state.score = 30000.0f;  // arrives at once
-    r.state.diverActive = 1;   // keep the diver out of the way
-    r.machine.putImage(0, 0, r.state.imgDiver);
+    r.parkDiver();
     std::ignore = intruderStep(r.machine, r.state);
-    const int step = count + 10;
-    EXPECT_EQ(r.state.raiderStep, step);
-    EXPECT_EQ(r.state.raiderX, 1 + step);
+    EXPECT_EQ(r.state.raiderStep, c.step);
+    EXPECT_EQ(r.state.raiderX, 1 + c.step);
     EXPECT_EQ(r.state.raiderY, 20);
     int rightmost = 0;
-    int sweeps = 0;
     for (int i = 0; i < 400; ++i) {
       const int y = r.state.raiderY;
       std::ignore = intruderStep(r.machine, r.state);
       if (r.state.raiderX == 1) {
-        ++sweeps;
         EXPECT_EQ(r.state.raiderY, std::min(y + 10, 180));
       } else {
         rightmost = std::max(rightmost, static_cast<int>(r.state.raiderX));
-        EXPECT_EQ((r.state.raiderX - 1) % step, 0);
+        EXPECT_EQ((r.state.raiderX - 1) % c.step, 0);
       }
       if (r.state.raiderActive == 0) break;
     }
-    EXPECT_EQ(rightmost, count == 3 ? 300 : 289);
+    EXPECT_EQ(rightmost, c.rightmost) << c.batCount;
     EXPECT_LE(r.state.raiderY, 180);
   }
 }
 
 TEST_F(Danger, RaiderHitsOnlyOnTheGroundRowAndNeverACannonAt310) {
-  moveCannonTo(310);
-  parkDiver();
+  rig.moveCannonTo(310);
+  rig.parkDiver();
   s.score = 30000.0f;
   for (int i = 0; i < 500; ++i) std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.raiderActive, 1);
   EXPECT_EQ(s.raiderY, 180);
   EXPECT_EQ(s.guns, 5);
 
-  moveCannonTo(150);
+  rig.moveCannonTo(150);
   s.raiderY = 170;  // one row up: it passes over the cannon
   for (int i = 0; i < 30 && s.raiderY == 170; ++i) {
     std::ignore = intruderStep(m, s);
@@ -211,8 +172,8 @@ TEST_F(Danger, DiverFallLengths) {
     int lastY;
   };
   for (const Case c : {Case{10, 16, 180}, Case{17, 10, 190}, Case{18, 9, 182}}) {
-    placeDiver(40, 20, c.dy);  // away from the cannon
-    s.batCount = 0;            // no arrivals by chance
+    rig.placeDiver(40, 20, c.dy);  // away from the cannon
+    s.batCount = 0;                // no arrivals by chance
     int moves = 0;
     int lastY = 0;
     while (s.diverActive == 1) {
@@ -245,25 +206,20 @@ TEST_F(Danger, ArrivalAtExactly30000And60000) {
 
 TEST_F(Danger, DrawsTwoRandomNumbersAStepAndAThirdWhenTheDiverComes) {
   s.batCount = 0;
-  RandomState expected = s.random;
+  RandomState before = s.random;
   std::ignore = intruderStep(m, s);
-  expected.next();
-  expected.next();
-  EXPECT_EQ(s.random.state, expected.state);
+  EXPECT_EQ(s.random.state, test::stateAfterDraws(before, 2));
   s.score = 60000.0f;
-  placeRaider(1, 20, 10);  // already there: only the diver arrives
-  expected = s.random;
+  rig.placeRaider(1, 20, 10);  // already there: only the diver arrives
+  before = s.random;
   std::ignore = intruderStep(m, s);
-  expected.next();
-  expected.next();
-  expected.next();
-  EXPECT_EQ(s.random.state, expected.state);
+  EXPECT_EQ(s.random.state, test::stateAfterDraws(before, 3));
 }
 
 TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
-  placeRaider(100 - 13, 60, 13);
-  placeDiver(100, 60 - 10, 10);
-  placeShot(104, 65);
+  rig.placeRaider(100 - 13, 60, 13);
+  rig.placeDiver(100, 60 - 10, 10);
+  rig.placeShot(104, 65);
   std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.score, 5000.0f);
   EXPECT_EQ(s.raiderActive, 0);
@@ -273,8 +229,8 @@ TEST_F(Danger, AShotUsedOnTheRaiderCannotHitTheDiver) {
 }
 
 TEST_F(Danger, ADiverIsWorth3000) {
-  placeDiver(100, 50, 10);
-  placeShot(104, 70);
+  rig.placeDiver(100, 50, 10);
+  rig.placeShot(104, 70);
   s.batCount = 0;
   std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.score, 3000.0f);
@@ -283,8 +239,8 @@ TEST_F(Danger, ADiverIsWorth3000) {
 
 TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   // The raider reaches the cannon on the ground row while the diver falls.
-  placeRaider(s.cannonX - 13, 180, 13);
-  placeDiver(40, 60, 10);
+  rig.placeRaider(s.cannonX - 13, 180, 13);
+  rig.placeDiver(40, 60, 10);
   s.batTurn = 1;
   s.batCount = 0;
   std::ignore = intruderStep(m, s);
@@ -293,8 +249,8 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
   EXPECT_EQ(s.diverActive, 0);
 
   // The diver lands on the cannon while the raider sweeps.
-  placeRaider(1, 40, 13);
-  placeDiver(s.cannonX, 170, 10);
+  rig.placeRaider(1, 40, 13);
+  rig.placeDiver(s.cannonX, 170, 10);
   std::ignore = intruderStep(m, s);
   EXPECT_EQ(s.guns, 3);
   EXPECT_EQ(s.raiderActive, 0);
@@ -304,8 +260,8 @@ TEST_F(Danger, ALossByTheRaiderRemovesTheDiverAndTheOtherWayRound) {
 TEST_F(Danger, ADiverBesideTheCannonJustGoes) {
   for (const int offset : {-10, 10}) {
     s.batCount = 0;
-    placeDiver(s.cannonX + offset, 170, 10);
-    placeShot(s.diverX + 4, 170);
+    rig.placeDiver(s.cannonX + offset, 170, 10);
+    rig.placeShot(s.diverX + 4, 170);
     std::ignore = intruderStep(m, s);
     EXPECT_EQ(s.diverActive, 0) << offset;
     EXPECT_EQ(s.guns, 5) << offset;

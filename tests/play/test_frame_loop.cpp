@@ -46,9 +46,7 @@ TEST_F(NewGame, CannonWrapsAtTheEdges) {
   };
   for (const Case c :
        {Case{310, 10, 10}, Case{10, -10, 310}, Case{311, 10, 10}, Case{300, 10, 310}, Case{20, -10, 10}}) {
-    m.putImage(s.cannonX, s.cannonY, s.imgCannon);  // take the old cannon away
-    s.cannonX = c.from;
-    m.putImage(s.cannonX, s.cannonY, s.imgCannon);
+    rig.moveCannonTo(c.from);
     s.cannonDX = c.dx;
     s.lastKey = "";
     playerPhase(m, s);

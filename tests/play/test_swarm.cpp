@@ -3,7 +3,6 @@
 
 #include <tuple>
 
-#include "picture/playfield.hpp"
 #include "play/shot.hpp"
 #include "play/swarm.hpp"
 #include "support/rig.hpp"
@@ -11,17 +10,7 @@
 namespace varlok {
 namespace {
 
-struct Swarm : test::NewGameTest {
-  // Moves bat 1 to (x, y) with its waiting image, ready for its next turn.
-  void placeBat1(std::int16_t x, std::int16_t y, std::int16_t dx, std::int16_t dy) {
-    m.putImage(s.batX[1], s.batY[1], waitingBatImage(s));
-    s.batX[1] = x;
-    s.batY[1] = y;
-    s.batDX[1] = dx;
-    s.batDY[1] = dy;
-    m.putImage(x, y, waitingBatImage(s));
-  }
-};
+using Swarm = test::NewGameTest;
 
 TEST(ShotTest, BoxEdges) {
   GameState s;
@@ -43,7 +32,7 @@ TEST(ShotTest, BoxEdges) {
 }
 
 TEST_F(Swarm, BounceTurnsTheBatOnlyAfterItIsDrawn) {
-  placeBat1(275, 60, 13, 2);
+  rig.placeBat(1, 275, 60, 13, 2);
   std::ignore = batStep(m, s);
   EXPECT_EQ(s.batX[1], 288);
   EXPECT_EQ(s.batDX[1], -13);
@@ -60,7 +49,7 @@ TEST_F(Swarm, BounceLooksAtThePositionOnly) {
   };
   for (const Case c : {Case{200, 60, 5, 2, 5, 2}, Case{16, 60, -5, 2, 5, 2}, Case{21, 60, -5, 2, -5, 2},
                        Case{200, 30, 5, -3, 5, 3}, Case{200, 32, 5, -3, 5, -3}, Case{200, 149, 5, 2, 5, -2}}) {
-    placeBat1(c.x, c.y, c.dx, c.dy);
+    rig.placeBat(1, c.x, c.y, c.dx, c.dy);
     s.batTurn = 0;
     std::ignore = batStep(m, s);
     EXPECT_EQ(s.batDX[1], c.dxAfter) << c.x << ',' << c.y;
@@ -78,11 +67,8 @@ TEST_F(Swarm, WingPhaseFlipsAtEachSweep) {
 }
 
 TEST_F(Swarm, AHitScoresTenTimesYAndSendsTheBatHome) {
-  placeBat1(100, 78, 3, 2);
-  s.shotActive = 1.0f;
-  s.shotX = 105;
-  s.shotY = 90;
-  m.putImage(s.shotX, s.shotY, s.imgShot);
+  rig.placeBat(1, 100, 78, 3, 2);
+  rig.placeShot(105, 90);
   EXPECT_EQ(batStep(m, s), TickResult::toPlayerPhase);
   EXPECT_EQ(s.score, 800.0f);
   EXPECT_EQ(s.shotActive, 0.0f);
@@ -98,14 +84,11 @@ TEST_F(Swarm, AHitScoresTenTimesYAndSendsTheBatHome) {
 }
 
 TEST_F(Swarm, AHitLeavesTheBatsBombFalling) {
-  placeBat1(100, 78, 3, 2);
+  rig.placeBat(1, 100, 78, 3, 2);
   std::ignore = batStep(m, s);  // launches a bomb
   ASSERT_EQ(s.bombActive[1], 1);
   s.batTurn = 3;
-  s.shotActive = 1.0f;
-  s.shotX = 106;
-  s.shotY = 82;
-  m.putImage(s.shotX, s.shotY, s.imgShot);
+  rig.placeShot(106, 82);
   EXPECT_EQ(batStep(m, s), TickResult::toPlayerPhase);
   EXPECT_EQ(s.bombActive[1], 1);
 }

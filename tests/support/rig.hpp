@@ -1,23 +1,25 @@
 #pragma once
-// A machine with nothing attached, the graphics screen set and the sprites
-// built, as the game has them when a new game starts.
+// A machine whose host keeps the tones it played, the graphics screen set and
+// the sprites built, as the game has them when a new game starts.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "picture/playfield.hpp"
 #include "picture/sprites.hpp"
 #include "platform/glyphs.hpp"
 #include "platform/machine.hpp"
 #include "state/game_state.hpp"
+#include "support/sound_log.hpp"
 
 namespace varlok::test {
 
 struct Rig {
-  NullHost host;
+  SoundLog host;
   Machine machine{host};
   GameState state;
 
@@ -39,6 +41,63 @@ struct Rig {
     for (const char* key : keys) machine.keyboard().type(key);
   }
   void typeKey(const std::string& key) { machine.keyboard().type(key); }
+
+  // Every tone played, once the last has sounded out: the wait outlasts the
+  // longest queue the game makes, a new high score's fifty one-tick tones.
+  // The run ends here.
+  std::vector<PlayedTone> tonesToTheEnd() {
+    machine.delay(200000);
+    machine.finish(false);
+    return host.tones();
+  }
+
+  // Objects put on the screen where the state says they are. The cannon and
+  // a bat are taken away from their old place first; the others are placed
+  // where there is none yet.
+  void moveCannonTo(int x) {
+    machine.putImage(state.cannonX, state.cannonY, state.imgCannon);
+    state.cannonX = static_cast<std::int16_t>(x);
+    machine.putImage(state.cannonX, state.cannonY, state.imgCannon);
+  }
+  // Bat k at (x, y) with its waiting image, ready for its next turn.
+  void placeBat(int k, int x, int y, int dx, int dy) {
+    machine.putImage(state.batX[k], state.batY[k], waitingBatImage(state));
+    state.batX[k] = static_cast<std::int16_t>(x);
+    state.batY[k] = static_cast<std::int16_t>(y);
+    state.batDX[k] = static_cast<std::int16_t>(dx);
+    state.batDY[k] = static_cast<std::int16_t>(dy);
+    machine.putImage(x, y, waitingBatImage(state));
+  }
+  // A falling bomb of bat k.
+  void dropBomb(int k, int x, int y) {
+    state.bombActive[k] = 1;
+    state.bombX[k] = static_cast<std::int16_t>(x);
+    state.bombY[k] = static_cast<std::int16_t>(y);
+    machine.putImage(x, y, state.imgBomb);
+  }
+  void placeShot(int x, int y) {
+    state.shotActive = 1.0f;
+    state.shotX = static_cast<std::int16_t>(x);
+    state.shotY = static_cast<std::int16_t>(y);
+    machine.putImage(x, y, state.imgShot);
+  }
+  void placeRaider(int x, int y, int step) {
+    state.raiderActive = 1;
+    state.raiderX = static_cast<std::int16_t>(x);
+    state.raiderY = static_cast<std::int16_t>(y);
+    state.raiderStep = static_cast<std::int16_t>(step);
+    machine.putImage(x, y, state.imgRaider);
+  }
+  void placeDiver(int x, int y, int dy) {
+    state.diverActive = 1;
+    state.diverX = static_cast<std::int16_t>(x);
+    state.diverY = static_cast<std::int16_t>(y);
+    state.diverDY = static_cast<std::int16_t>(dy);
+    machine.putImage(x, y, state.imgDiver);
+  }
+  // The diver at (0, 0), standing still: it keeps the diver's arrivals and
+  // their random draws out of a test about the raider.
+  void parkDiver() { placeDiver(0, 0, 0); }
 };
 
 // A test that starts on a new game's playfield.
@@ -77,6 +136,13 @@ inline std::string cellsAt(const Screen& screen, int row, int column, int length
   std::string text;
   for (int c = column; c < column + length; ++c) text.push_back(static_cast<char>(screen.cell(row, c).character));
   return text;
+}
+
+// The random state after `count` draws from `from`: a test counts the draws
+// a step makes by comparing with it.
+inline std::uint32_t stateAfterDraws(RandomState from, int count) {
+  for (int i = 0; i < count; ++i) from.next();
+  return from.state;
 }
 
 // The graphics screen's pixels, to compare or to change in a copy.
