@@ -1,38 +1,23 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/wav_writer.hpp"
 #include "platform/speaker.hpp"
 #include "platform/tune.hpp"
+#include "support/temp_dir.hpp"
 
 namespace varlok {
 namespace {
 
 class WavWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varlok-wav-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    path_ = (folder_ / "sound.wav").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::vector<unsigned char> fileBytes() const { return test::readBytes(path_); }
 
-  std::vector<unsigned char> fileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path folder_;
-  std::string path_;
+  test::TempDir folder_;
+  std::string path_ = folder_.file("sound.wav");
 };
 
 std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
@@ -121,7 +106,7 @@ TEST_F(WavWriterTest, AWriterLeftWithoutClosingStillLeavesAWholeFile) {
 }
 
 TEST_F(WavWriterTest, AFileThatCannotBeMadeIsReportedInOneLine) {
-  const std::string path = (folder_ / "missing" / "sound.wav").string();
+  const std::string path = folder_.file("missing/sound.wav");
   try {
     WavWriter wav(path);
     ADD_FAILURE() << "made " << path;

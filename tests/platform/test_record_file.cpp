@@ -3,16 +3,14 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/failure.hpp"
 #include "platform/record_file.hpp"
 #include "support/failures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace varlok {
 namespace {
@@ -21,25 +19,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varlok-records-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    path_ = (folder_ / "HISCORE").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void putFile(const Bytes& bytes) const { test::writeBytes(path_, bytes); }
+  Bytes fileBytes() const { return test::readBytes(path_); }
 
-  void putFile(const Bytes& bytes) const {
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes fileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path folder_;
-  std::string path_;
+  test::TempDir folder_;
+  std::string path_ = folder_.file("HISCORE");
 };
 
 Bytes pattern(std::size_t size, std::uint8_t first) {
@@ -126,7 +110,7 @@ TEST_F(RecordFileTest, ARecordAcrossABlockEdgeWritesBothBlocks) {
 }
 
 TEST_F(RecordFileTest, AFileThatCanBeNeitherOpenedNorCreatedIsTooManyFiles) {
-  for (const std::string& path : {folder_.string(), (folder_ / "missing" / "HISCORE").string()}) {
+  for (const std::string& path : {folder_.path().string(), folder_.file("missing/HISCORE")}) {
     test::expectFailure(tooManyFiles, [&] { RecordFile file(path, 20); });
   }
 }
