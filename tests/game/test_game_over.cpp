@@ -2,41 +2,43 @@
 // next game starts from.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "game/game_over.hpp"
 #include "game/high_score.hpp"
 #include "platform/failure.hpp"
 #include "support/failures.hpp"
 #include "support/rig.hpp"
-#include "support/sound_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace varlok {
 namespace {
 
-struct GameOver : ::testing::Test {
+// A game that has just ended with this high score and score, its high-score
+// file in a folder of its own and the music in the background as play has it.
+struct EndedGame {
   test::TempDir dir;
-  test::SoundLog sound;
-  Machine m{sound};
-  GameState s;
+  test::Rig rig;
+  Machine& m = rig.machine;
+  GameState& s = rig.state;
 
-  void SetUp() override {
+  EndedGame(float highScore, float score) {
     m.placeFile("HISCORE", dir.file("HISCORE"));
     m.playTune("mb l64 t255");
     readHighScore(m, s);
-    m.setGraphicsMode(0);
-    m.setPalette(0, 2);
-    buildSprites(m, s);
-    s.random.state = 7685;
-    startNewGame(m, s);
+    rig.startGame();
+    s.highScore = highScore;
+    s.score = score;
   }
   // Runs game over with these keys waiting at its key wait; returns how it left.
-  std::string over(const std::vector<std::string>& keysAtTheWait, std::int64_t maxPolls = 20) {
+  std::string over(const std::vector<std::string>& keysAtTheWait) {
     std::vector<KeyEvent> keys;
     for (const std::string& key : keysAtTheWait) keys.push_back({m.polls() + 1, key});
     m.keyboard().replay(keys);
-    m.keyboard().setMaxPolls(m.polls() + maxPolls);
+    m.keyboard().setMaxPolls(m.polls() + 20);
     try {
       gameOver(m, s);
       return "returned";
@@ -47,53 +49,74 @@ struct GameOver : ::testing::Test {
   std::vector<unsigned char> file() const { return test::readBytes(dir.file("HISCORE")); }
 };
 
-TEST_F(GameOver, AScoreEqualToTheHighScoreIsANewHighScore) {
-  s.highScore = 6880.0f;
-  s.score = 6880.0f;
-  const RandomState before = s.random;
-  EXPECT_EQ(over({"\r"}), "returned");
-  EXPECT_EQ(test::textAt(m.screen(), 5, 1, 40), "CONGRATULATIONS YOU HAVE THE HIGH SCORE.");
-  EXPECT_EQ(test::textAt(m.screen(), 1, 27, 11), "HIGH  6880 ");
-  EXPECT_EQ(s.highScore, 6880.0f);
-  const auto bytes = file();
-  ASSERT_EQ(bytes.size(), 128u);
-  const auto lbf = encodeLbf(6880.0f);
-  EXPECT_TRUE(std::equal(lbf.begin(), lbf.end(), bytes.begin()));
-  // Fifty tones of one tick, 1000 to 5000 Hz, one random number each.
-  RandomState expected = before;
-  std::vector<test::PlayedTone> tones;
-  for (int i = 0; i < 50; ++i) tones.push_back({static_cast<int>(std::round(1000.0f + 4000.0f * expected.next())), 32});
-  EXPECT_EQ(s.random.state, expected.state);
-  m.delay(200000);
-  m.finish(false);
-  EXPECT_EQ(sound.tones(), tones);
-  EXPECT_EQ(s.score, 0.0f);  // Enter: a new game from 0
+TEST(GameOver, TheScoreAndTheKeysDecideHowItEnds) {
+  struct Case {
+    const char* name;
+    float highScore;
+    float score;
+    std::vector<std::string> typedInPlay;
+    std::vector<std::string> atTheWait;
+    std::string ended;
+    bool newHighScore;
+  };
+  const std::string down("\0H", 2);
+  const Case cases[] = {
+      {"a score equal to the high score is a new one; Enter plays on", 6880, 6880, {}, {"\r"}, "returned", true},
+      {"a score below it is not; q does not answer", 6880, 6870, {}, {"q"}, "maxPolls", false},
+      {"keys from play dropped; Space, q, Y, Down ignored", 100, 0, {"\r"}, {" ", "q", "Y", down}, "maxPolls", false},
+      {"x answers after them", 100, 0, {"\r"}, {" ", "q", "Y", down, "x"}, "farewell", false},
+      {"X says farewell", 100, 0, {}, {"X"}, "farewell", false},
+  };
+  for (const Case& c : cases) {
+    EndedGame game(c.highScore, c.score);
+    for (const std::string& key : c.typedInPlay) game.rig.typeKey(key);
+    const RandomState before = game.s.random;
+    EXPECT_EQ(game.over(c.atTheWait), c.ended) << c.name;
+    const Screen& screen = game.rig.screen();
+    // A new high score is congratulated and written, and its fifty tones
+    // take a random draw each.
+    EXPECT_EQ(test::textAt(screen, 5, 1, 40) == "CONGRATULATIONS YOU HAVE THE HIGH SCORE.", c.newHighScore) << c.name;
+    EXPECT_EQ(game.s.highScore, c.newHighScore ? c.score : c.highScore) << c.name;
+    EXPECT_EQ(game.s.random.state, test::stateAfterDraws(before, c.newHighScore ? 50 : 0)) << c.name;
+    const auto bytes = game.file();
+    if (c.newHighScore) {
+      const auto lbf = encodeLbf(c.score);
+      ASSERT_EQ(bytes.size(), 128u) << c.name;
+      EXPECT_TRUE(std::equal(lbf.begin(), lbf.end(), bytes.begin())) << c.name;
+    } else {
+      EXPECT_TRUE(bytes.empty()) << c.name;
+    }
+    EXPECT_EQ(game.s.score, c.ended == "returned" ? 0.0f : c.score) << c.name;  // Enter: a new game from 0
+    EXPECT_EQ(game.s.cannonDX, 0) << c.name;
+    EXPECT_EQ(game.s.lastKey, "") << c.name;
+    if (c.ended == "farewell") {
+      EXPECT_EQ(screen.mode(), ScreenMode::graphics) << c.name;
+      EXPECT_EQ(test::textAt(screen, 10, 7, 29), "THANK YOU FOR PLAYING VARLOK.") << c.name;
+      EXPECT_EQ(test::textAt(screen, 1, 1, 40), std::string(40, ' ')) << c.name;
+    } else {
+      EXPECT_EQ(test::textAt(screen, 10, 15, 9), "GAME OVER") << c.name;
+      EXPECT_EQ(test::textAt(screen, 12, 4, 32), "PRESS RETURN TO START A NEW GAME") << c.name;
+      EXPECT_EQ(test::textAt(screen, 14, 7, 27), "PRESS  'X`  TO STOP PLAYING") << c.name;
+    }
+  }
 }
 
-TEST_F(GameOver, AScoreBelowShowsOnlyTheMessages) {
-  s.highScore = 6880.0f;
-  s.score = 6870.0f;
-  const RandomState before = s.random;
-  EXPECT_EQ(over({"q"}), "maxPolls");
-  EXPECT_NE(test::textAt(m.screen(), 5, 1, 15), "CONGRATULATIONS");
-  EXPECT_EQ(test::textAt(m.screen(), 10, 15, 9), "GAME OVER");
-  EXPECT_EQ(test::textAt(m.screen(), 12, 4, 32), "PRESS RETURN TO START A NEW GAME");
-  EXPECT_EQ(test::textAt(m.screen(), 14, 7, 27), "PRESS  'X`  TO STOP PLAYING");
-  EXPECT_EQ(s.random.state, before.state);
-  EXPECT_TRUE(file().empty());
-  EXPECT_EQ(s.cannonDX, 0);
-  EXPECT_EQ(s.lastKey, "");
+TEST(GameOver, ANewHighScoreIsShownAndCheeredWithFiftyTones) {
+  EndedGame game(6880.0f, 6880.0f);
+  ASSERT_EQ(game.over({"\r"}), "returned");
+  EXPECT_EQ(test::textAt(game.rig.screen(), 1, 27, 11), "HIGH  6880 ");
+  // From a new game's random state: one draw a tone, 1000 Hz to 5000 Hz, a tick (32 units) each.
+  const int hz[] = {1577, 4416, 3300, 3194, 1621, 4761, 1834, 1891, 3638, 1390, 4902, 2811, 3499,
+                    2941, 1848, 4180, 3782, 1929, 2375, 3130, 2336, 1058, 1616, 4518, 1839, 4541,
+                    2189, 2737, 4368, 2403, 1265, 4525, 2952, 3799, 2627, 4784, 2143, 3327, 1735,
+                    3383, 3575, 4338, 3785, 2983, 4524, 3249, 2777, 3836, 1476, 2855};
+  static_assert(std::size(hz) == 50);
+  std::vector<test::PlayedTone> expected;
+  for (const int tone : hz) expected.push_back({tone, 32});
+  EXPECT_EQ(game.rig.tonesToTheEnd(), expected);
 }
 
-TEST_F(GameOver, KeysFromPlayAreThrownAwayAndOnlyEnterOrXAnswer) {
-  s.highScore = 100.0f;
-  s.score = 0.0f;
-  m.keyboard().type("\r");  // pressed during play
-  EXPECT_EQ(over({" ", "q", "Y", std::string("\0H", 2)}), "maxPolls");
-  EXPECT_EQ(over({"x"}), "farewell");
-}
-
-TEST_F(GameOver, AKeyPressedDuringTheTonesIsKept) {
+TEST(GameOver, AKeyPressedDuringTheTonesIsKept) {
   // The keyboard was emptied before the tones: a key that arrives while they
   // sound is kept and answers the wait.
   struct TypeWhileTonesSound final : Host {
@@ -117,21 +140,14 @@ TEST_F(GameOver, AKeyPressedDuringTheTonesIsKept) {
   EXPECT_EQ(t.score, 0.0f);
 }
 
-TEST_F(GameOver, XSaysFarewellOnTheGraphicsScreen) {
-  s.highScore = 100.0f;
-  EXPECT_EQ(over({"X"}), "farewell");
-  EXPECT_EQ(m.screen().mode(), ScreenMode::graphics);
-  EXPECT_EQ(test::textAt(m.screen(), 10, 7, 29), "THANK YOU FOR PLAYING VARLOK.");
-  EXPECT_EQ(test::textAt(m.screen(), 1, 1, 40), std::string(40, ' '));
-}
-
-TEST_F(GameOver, TheNextGameKeepsThePaletteAndStartsAfresh) {
+TEST(GameOver, TheNextGameKeepsThePaletteAndStartsAfresh) {
+  EndedGame game(500.0f, 800.0f);
+  Machine& m = game.m;
+  GameState& s = game.s;
   s.paletteNo = 5;
   m.setPalette(0, 5);
   s.shotActive = 1.0f;
-  s.highScore = 500.0f;
-  s.score = 800.0f;
-  ASSERT_EQ(over({"\r"}), "returned");
+  ASSERT_EQ(game.over({"\r"}), "returned");
   startNewGame(m, s);
   EXPECT_EQ(m.screen().palette(), 1);
   EXPECT_EQ(m.screen().mode(), ScreenMode::graphics);
@@ -145,21 +161,18 @@ TEST_F(GameOver, TheNextGameKeepsThePaletteAndStartsAfresh) {
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 8), "GUNS  4 ");
 }
 
-TEST_F(GameOver, AFullDiskEndsTheRunWithTheOldRecordKept) {
+TEST(GameOver, AFullDiskEndsTheRunWithTheOldRecordKept) {
+  test::TempDir dir;
   const std::vector<unsigned char> old{0x00, 0x50, 0x43, 0x90};
   test::writeBytes(dir.file("HISCORE"), old);
-  NullHost host;
-  Machine machine(host);
-  machine.placeFile("HISCORE", dir.file("HISCORE"));
+  test::Rig rig;
+  rig.machine.placeFile("HISCORE", dir.file("HISCORE"));
   const FileWriteSeam full{[](int, long, long) { return ENOSPC; }, systemFileWrites().writeAt};
-  machine.setFileWriteSeam(full);
-  GameState t;
-  readHighScore(machine, t);
-  machine.setGraphicsMode(0);
-  buildSprites(machine, t);
-  startNewGame(machine, t);
-  t.score = 60000.0f;
-  test::expectFailure(diskFull, [&] { gameOver(machine, t); });
+  rig.machine.setFileWriteSeam(full);
+  readHighScore(rig.machine, rig.state);
+  rig.startGame();
+  rig.state.score = 60000.0f;
+  test::expectFailure(diskFull, [&] { gameOver(rig.machine, rig.state); });
   EXPECT_EQ(test::readBytes(dir.file("HISCORE")), old);
 }
 

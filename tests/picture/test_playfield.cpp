@@ -32,9 +32,7 @@ TEST(Playfield, SetsUpTheSwarmAndTheGuns) {
     EXPECT_EQ(s.batDY[k], 2);
   }
   // 40 stars of three draws, 84 ridge points of two, three bats of two.
-  RandomState replay{7685};
-  for (int i = 0; i < 40 * 3 + 84 * 2 + 3 * 2; ++i) replay.next();
-  EXPECT_EQ(s.random.state, replay.state);
+  EXPECT_EQ(s.random.state, test::stateAfterDraws(RandomState{7685}, 40 * 3 + 84 * 2 + 3 * 2));
 }
 
 TEST(Playfield, StatusLineAndNoticeLine) {
@@ -63,18 +61,19 @@ TEST(Playfield, CannonStandsAboveTheGroundAndBatsShowTheirWaitingImage) {
     }
 }
 
-// Three draws put the first star at (10, 11) in colour 1: the fill then
-// starts on its own border colour and the sky above the ridge stays black.
-std::uint32_t stateWithFirstStarOnTheFillStart() {
-  for (std::uint32_t state = 0; state < (1u << 24); ++state) {
-    RandomState r{state};
-    const float r1 = r.next();
-    const float r2 = r.next();
-    const float r3 = r.next();
-    if (3.0f * r1 + 1.0f < 1.5f && std::round(180.0f * r2 + 10.0f) == 11.0f && std::round(300.0f * r3 + 1.0f) == 10.0f)
-      return state;
-  }
-  return 0;
+// A random state whose first three draws put the first star at (10, 11) in
+// colour 1, found once by trying every 24-bit state from 0 up (this is the
+// first): the fill then starts on its own border colour and the sky above the
+// ridge stays black.
+constexpr std::uint32_t firstStarOnTheFillStart = 538644;
+
+// The first star as the playfield draws it: colour, y and x from three draws.
+bool firstStarAt10And11InColour1(std::uint32_t state) {
+  RandomState r{state};
+  const float r1 = r.next();
+  const float r2 = r.next();
+  const float r3 = r.next();
+  return 3.0f * r1 + 1.0f < 1.5f && std::round(180.0f * r2 + 10.0f) == 11.0f && std::round(300.0f * r3 + 1.0f) == 10.0f;
 }
 
 TEST(Playfield, SkyAboveTheRidgeIsFilledAndSwallowsItsStars) {
@@ -85,10 +84,9 @@ TEST(Playfield, SkyAboveTheRidgeIsFilledAndSwallowsItsStars) {
 }
 
 TEST(Playfield, AStarOnTheFillStartLeavesTheSkyBlack) {
-  const std::uint32_t state = stateWithFirstStarOnTheFillStart();
-  ASSERT_NE(state, 0u);
+  ASSERT_TRUE(firstStarAt10And11InColour1(firstStarOnTheFillStart));
   test::Rig rig;
-  afterNewGame(rig, state);
+  afterNewGame(rig, firstStarOnTheFillStart);
   EXPECT_EQ(rig.screen().pixel(10, 11), 1);
   int lit = 0;
   for (int x = 2; x <= 318; ++x) lit += rig.screen().pixel(x, 11) != 0;

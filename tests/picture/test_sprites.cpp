@@ -25,6 +25,7 @@ struct Expected {
   const char* name;
   const SpriteImage GameState::*image;
   std::vector<std::string> rows;
+  int packedSize;  // bytes, within the capacity the game gives the image
 };
 
 TEST(Sprites, EveryImageIsItsTable) {
@@ -32,33 +33,27 @@ TEST(Sprites, EveryImageIsItsTable) {
   const std::vector<Expected> table{
       {"cannon",
        &GameState::imgCannon,
-       {"...3..", "...3..", "...3..", "333333", "333333", "333333", "333333", "333333", "333333"}},
-      {"shot", &GameState::imgShot, {"33", "33", "33", "33", "33", "33"}},
-      {"bomb", &GameState::imgBomb, {"22", "22", "22", "22"}},
-      {"raised wings", &GameState::imgBatA, {"..22...22..", "22..2.2..22", "..222.222..", "....222...."}},
-      {"lowered wings", &GameState::imgBatB, {"..22...22..", ".2..222..2.", ".222...222.", "22.......22"}},
+       {"...3..", "...3..", "...3..", "333333", "333333", "333333", "333333", "333333", "333333"},
+       22},
+      {"shot", &GameState::imgShot, {"33", "33", "33", "33", "33", "33"}, 10},
+      {"bomb", &GameState::imgBomb, {"22", "22", "22", "22"}, 8},
+      {"raised wings", &GameState::imgBatA, {"..22...22..", "22..2.2..22", "..222.222..", "....222...."}, 16},
+      {"lowered wings", &GameState::imgBatB, {"..22...22..", ".2..222..2.", ".222...222.", "22.......22"}, 16},
       {"raider",
        &GameState::imgRaider,
        {".........", "...111...", ".1111111.", "11.111.11", "111111111", "111111111", ".1111111.", "...111...",
-        "........."}},
+        "........."},
+       31},
       {"diver",
        &GameState::imgDiver,
        {".........", "...333...", ".3333333.", "33.333.33", "331333133", "3.1...1.3", "3.1...1.3", "3.1...1.3",
-        "3.1...1.3"}},
+        "3.1...1.3"},
+       31},
   };
-  for (const Expected& e : table) EXPECT_EQ(rowsOf(rig.state.*e.image), e.rows) << e.name;
-}
-
-TEST(Sprites, PackedSizesFitTheirCapacities) {
-  test::Rig rig;
-  const GameState& s = rig.state;
-  EXPECT_EQ(s.imgCannon.packedSize(), 22);
-  EXPECT_EQ(s.imgBatA.packedSize(), 16);
-  EXPECT_EQ(s.imgBatB.packedSize(), 16);
-  EXPECT_EQ(s.imgShot.packedSize(), 10);
-  EXPECT_EQ(s.imgBomb.packedSize(), 8);
-  EXPECT_EQ(s.imgRaider.packedSize(), 31);
-  EXPECT_EQ(s.imgDiver.packedSize(), 31);
+  for (const Expected& e : table) {
+    EXPECT_EQ(rowsOf(rig.state.*e.image), e.rows) << e.name;
+    EXPECT_EQ((rig.state.*e.image).packedSize(), e.packedSize) << e.name;
+  }
 }
 
 TEST(Sprites, OnlyTheBottomLineStaysAndThePenIsBlack) {
