@@ -24,10 +24,10 @@ void celebrateHighScore(Machine& m, GameState& s) {
 
 }  // namespace
 
-void gameOver(Machine& m, GameState& s) {
+void announceGameOver(Machine& m, GameState& s) {
   s.cannonDX = 0;
   s.lastKey.clear();
-  // Keys pressed during play never answer the wait below.
+  // Keys pressed during play never answer the key wait.
   m.flushKeyboard();
   if (s.score >= s.highScore) celebrateHighScore(m, s);
 
@@ -37,7 +37,9 @@ void gameOver(Machine& m, GameState& s) {
   m.printText("PRESS RETURN TO START A NEW GAME", true);
   m.locate(14, 7);
   m.printText("PRESS  'X`  TO STOP PLAYING", true);
+}
 
+void awaitNewGame(Machine& m, GameState& s) {
   for (;;) {
     s.keyIn = m.pollKey();
     if (s.keyIn == "\r") {
@@ -46,6 +48,11 @@ void gameOver(Machine& m, GameState& s) {
     }
     if (s.keyIn == "X" || s.keyIn == "x") sayFarewell(m);
   }
+}
+
+void gameOver(Machine& m, GameState& s) {
+  announceGameOver(m, s);
+  awaitNewGame(m, s);
 }
 
 }  // namespace varlok

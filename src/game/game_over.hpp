@@ -9,4 +9,9 @@ namespace varlok {
 // Returns on Enter with the score at 0; X or x leads to the farewell.
 void gameOver(Machine& machine, GameState& state);
 
+// Its two halves: everything up to the key wait, which polls no key; then
+// the key wait.
+void announceGameOver(Machine& machine, GameState& state);
+void awaitNewGame(Machine& machine, GameState& state);
+
 }  // namespace varlok

@@ -6,7 +6,6 @@
 #include "picture/sprites.hpp"
 
 namespace varlok {
-namespace {
 
 void startUp(Machine& m, GameState& s) {
   m.clearScreen();
@@ -21,8 +20,6 @@ void startUp(Machine& m, GameState& s) {
   m.setPalette(0, 2);
   buildSprites(m, s);
 }
-
-}  // namespace
 
 void runProgram(Machine& m, GameState& s, RunWatcher& watcher) {
   startUp(m, s);

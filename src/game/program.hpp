@@ -20,6 +20,10 @@ class Unwatched final : public RunWatcher {
   void gameOverBegins(const Machine&, const GameState&) override {}
 };
 
+// Start-up: the clock's seconds seed the random numbers, then the title, the
+// graphics set-up and the sprites. Returns when the title's start key came.
+void startUp(Machine& machine, GameState& state);
+
 // The whole program: start-up, the title, the graphics set-up and the
 // sprites once, then game after game. It ends only by unwinding: ProgramEnd
 // for an ordinary end, MachineFailure for a failed operation.

@@ -5,11 +5,12 @@
 
 #include "platform/costs.hpp"
 #include "platform/failure.hpp"
+#include "platform/memory_file.hpp"
 #include "platform/time_of_day.hpp"
 
 namespace varlok {
 
-Machine::Machine(Host& host) : host_(host) {}
+Machine::Machine(Host& host) : host_(&host) {}
 
 void Machine::charge(GameTime ticks) { advanceTo(now_ + ticks); }
 
@@ -20,7 +21,7 @@ void Machine::advanceTo(GameTime time) {
     nextFrame_ = frameBoundary(frame_ + 1);
     sounded_.clear();
     speaker_.takeSounded(now_, sounded_);
-    host_.frame(screen_, now_, sounded_, keyboard_);
+    host_->frame(screen_, now_, sounded_, keyboard_);
   }
   if (time > now_) now_ = time;
 }
@@ -28,7 +29,7 @@ void Machine::advanceTo(GameTime time) {
 void Machine::finish(bool failed) {
   sounded_.clear();
   speaker_.takeSounded(now_, sounded_);
-  host_.finish(screen_, now_, sounded_, failed);
+  host_->finish(screen_, now_, sounded_, failed);
 }
 
 // Display ---------------------------------------------------------------
@@ -187,25 +188,40 @@ float Machine::nextRandom(RandomState& random) {
 
 void Machine::openRecordFile(int file, const std::string& name, int recordLength) {
   charge(cost::operation);
+  if (memoryFiles_.contains(name)) {
+    if (recordLength < 1) throw MachineFailure(illegalFunctionCall);
+    files_[file] = {nullptr, name, recordLength};
+    return;
+  }
   const auto placed = filePaths_.find(name);
   const std::string& path = placed == filePaths_.end() ? name : placed->second;
-  files_[file] = std::make_unique<RecordFile>(path, recordLength, *seam_);
+  files_[file] = {std::make_shared<RecordFile>(path, recordLength, *seam_), name, recordLength};
 }
 
-RecordFile& Machine::openFile(int file) {
+Machine::OpenFile& Machine::openFile(int file) {
   const auto open = files_.find(file);
   if (open == files_.end()) throw MachineFailure(illegalFunctionCall);
-  return *open->second;
+  return open->second;
 }
 
 void Machine::readRecord(int file, int record, std::span<std::uint8_t> buffer) {
   charge(cost::operation);
-  openFile(file).read(record, buffer);
+  const OpenFile& open = openFile(file);
+  if (open.disk) {
+    open.disk->read(record, buffer);
+  } else {
+    readMemoryRecord(memoryFiles_.at(open.name), open.recordLength, record, buffer);
+  }
 }
 
 void Machine::writeRecord(int file, int record, std::span<const std::uint8_t> buffer) {
   charge(cost::operation);
-  openFile(file).write(record, buffer);
+  const OpenFile& open = openFile(file);
+  if (open.disk) {
+    open.disk->write(record, buffer);
+  } else {
+    writeMemoryRecord(memoryFiles_.at(open.name), open.recordLength, record, buffer);
+  }
 }
 
 // Waits and the end -------------------------------------------------------

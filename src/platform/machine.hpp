@@ -2,6 +2,11 @@
 // The emulated machine as the game sees it: every operation it may call, each
 // charged to game time from the cost table. The screen, speaker, keyboard and
 // files are owned here; a host is shown them at every frame boundary.
+//
+// A copy is a snapshot: it carries the screens, the speaker queue, the
+// keyboard, game time and the files held in memory, and goes on exactly as
+// the original would. It is shown to the same host, and a file open on disk
+// is shared with the original, not copied.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/game_time.hpp"
@@ -30,6 +36,11 @@ class Machine {
   void setSeconds(int seconds) { seconds_ = seconds; }  // what timeOfDay reads as seconds
   void placeFile(const std::string& name, const std::string& path) { filePaths_[name] = path; }
   void setFileWriteSeam(const FileWriteSeam& seam) { seam_ = &seam; }
+  // The file of this name is held in memory with these bytes: opening it
+  // touches no disk, and its writes change only the bytes.
+  void holdFileInMemory(const std::string& name, std::vector<std::uint8_t> bytes) {
+    memoryFiles_[name] = std::move(bytes);
+  }
 
   // Display: text and graphics screens.
   void setTextMode();
@@ -87,14 +98,23 @@ class Machine {
   const MusicState& music() const { return music_; }
   // The seconds the last timeOfDay read, which a recording keeps.
   std::optional<int> secondsRead() const { return secondsRead_; }
+  // The bytes of a file held in memory, as they stand.
+  const std::vector<std::uint8_t>& fileInMemory(const std::string& name) const { return memoryFiles_.at(name); }
 
  private:
   void charge(GameTime ticks);
   void advanceTo(GameTime time);
-  void queueSound(const SoundEntry& entry);
-  RecordFile& openFile(int file);
+  // A file open under its number: on disk, or held in memory under its name.
+  struct OpenFile {
+    std::shared_ptr<RecordFile> disk;
+    std::string name;
+    int recordLength = 0;
+  };
 
-  Host& host_;
+  void queueSound(const SoundEntry& entry);
+  OpenFile& openFile(int file);
+
+  Host* host_;
   GameTime now_ = 0;
   std::int64_t frame_ = 0;
   GameTime nextFrame_ = frameBoundary(1);
@@ -107,7 +127,8 @@ class Machine {
   std::optional<int> secondsRead_;
   std::map<std::string, std::string> filePaths_;
   const FileWriteSeam* seam_ = &systemFileWrites();
-  std::map<int, std::unique_ptr<RecordFile>> files_;
+  std::map<std::string, std::vector<std::uint8_t>> memoryFiles_;
+  std::map<int, OpenFile> files_;
 };
 
 }  // namespace varlok

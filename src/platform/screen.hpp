@@ -6,6 +6,7 @@
 // game time: the Machine charges its cost table around these calls.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/sprite_image.hpp"
@@ -62,6 +63,8 @@ class Screen {
   int cursorColumn() const { return cursorColumn_; }
   int penColour() const { return pen_; }
   std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width + x)]; }
+  // The graphics screen's colour numbers, row by row, where they are kept.
+  std::span<const std::uint8_t, width * height> pixels() const { return pixels_; }
   TextCell cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
   }

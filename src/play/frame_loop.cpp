@@ -102,16 +102,19 @@ TickResult swarmTick(Machine& m, GameState& s) {
   return batStep(m, s);
 }
 
+TickResult playCycle(Machine& m, GameState& s) {
+  playerPhase(m, s);
+  TickResult result;
+  do {
+    result = swarmTick(m, s);
+  } while (result == TickResult::nextTick);
+  return result;
+}
+
 void frameLoop(Machine& m, GameState& s, PlayWatcher& watcher) {
-  for (;;) {
+  do {
     watcher.playerPhaseStarts(m, s);
-    playerPhase(m, s);
-    TickResult result;
-    do {
-      result = swarmTick(m, s);
-    } while (result == TickResult::nextTick);
-    if (result == TickResult::lastGunLost) return;
-  }
+  } while (playCycle(m, s) == TickResult::toPlayerPhase);
 }
 
 }  // namespace varlok

@@ -17,6 +17,11 @@ class PlayWatcher {
 // program from inside.
 void frameLoop(Machine& machine, GameState& state, PlayWatcher& watcher);
 
+// One cycle of the frame loop: the player phase, then swarm ticks until one
+// hands back to the player (toPlayerPhase) or the last gun is lost
+// (lastGunLost).
+TickResult playCycle(Machine& machine, GameState& state);
+
 // Extra gun, keyboard (pause, exit, commands), cannon and shot.
 void playerPhase(Machine& machine, GameState& state);
 

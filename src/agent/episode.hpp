@@ -1,0 +1,101 @@
+#pragma once
+// One game played a step at a time, for bots and learning agents.
+//
+// An episode runs the program from the given seconds, high-score bytes and
+// colour answer up to the first player phase. Each step types one key just
+// before the next player phase's keyboard poll and plays on to the player
+// phase after it; when the last gun is lost it plays game over up to its key
+// wait instead (the high-score check and write included) and the episode is
+// over. The high-score file is held in memory: no file is touched.
+//
+// An Episode is a value: a copy is a snapshot of the whole machine and game,
+// and goes on exactly as the original would.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agent/observation.hpp"
+#include "game/program.hpp"
+#include "platform/key_script.hpp"
+#include "platform/machine.hpp"
+#include "state/game_state.hpp"
+
+namespace varlok {
+
+// The game's commands, numbered as learning environments number actions.
+enum class Action : std::uint8_t { none, moveLeft, moveRight, fire };
+inline constexpr int actionCount = 4;
+
+// The key an action types: nothing, Ins, Del or Space.
+std::string_view keyOf(Action action);
+
+struct EpisodeStart {
+  int seconds = 0;                    // 0-59, what start-up reads: the seed of the random numbers
+  std::vector<std::uint8_t> hiscore{};  // the high-score file's bytes; none for a new file
+  bool colour = true;                 // the answer to the colour question
+};
+
+struct StepResult {
+  float scoreGained = 0;
+  bool over = false;       // game over, or the exit key ended the program
+  std::int64_t polls = 0;  // keyboard polls made so far
+};
+
+class Episode {
+ public:
+  // Throws std::invalid_argument for seconds outside 0-59. The watcher, when
+  // given, is told of the game, each player phase and game over as a run's
+  // trace is; a copy tells the same watcher until watch() names another.
+  explicit Episode(const EpisodeStart& start, RunWatcher* watcher = nullptr);
+
+  // Types the action's key, or any key of the machine's keyboard, and plays
+  // on. Throws std::logic_error once the episode is over, and
+  // std::invalid_argument for a string that is no key of the machine, or
+  // for a key ending in P or p: it pauses the game, which would then wait
+  // for a key no step can give.
+  StepResult step(Action action);
+  StepResult step(std::string_view key);
+
+  bool over() const { return !ended_.empty(); }
+  // "gameOver", "exit" (the exit key), "error" (the machine failed), or
+  // empty while the game goes on.
+  const std::string& ended() const { return ended_; }
+  int seconds() const { return seconds_; }
+  // The player phases of the game so far, counted as the trace counts them.
+  std::int64_t phase() const { return phase_; }
+  const Machine& machine() const { return machine_; }
+  const GameState& state() const { return state_; }
+  // The graphics screen's colour numbers (0-3), as the game left them.
+  std::span<const std::uint8_t, Screen::width * Screen::height> screen() const {
+    return machine_.screen().pixels();
+  }
+  // The high-score file's bytes as they stand.
+  const std::vector<std::uint8_t>& hiscore() const;
+
+  // The numbers of the player phase the episode stands at (or of the last
+  // one, once it is over).
+  void observe(std::span<double, observationSize> out) const;
+
+  // The keys typed so far as a key script that replays the episode from the
+  // same high-score bytes. Unless the exit key ended it, the script ends the
+  // program where the episode stopped with "X" at the next poll: in play
+  // that is the exit key, at game over's key wait the farewell.
+  KeyScript keyScript() const;
+
+  void watch(RunWatcher* watcher) { watcher_ = watcher; }
+
+ private:
+  StepResult play(std::string_view key);
+  void phaseStarts();
+
+  Machine machine_;
+  GameState state_;
+  RunWatcher* watcher_;
+  int seconds_;
+  std::int64_t phase_ = 0;
+  std::string ended_;
+};
+
+}  // namespace varlok

@@ -1,0 +1,20 @@
+#pragma once
+// Record files held in memory instead of on disk, for runs that must touch no
+// file. They are read and written through 128-byte blocks as a RecordFile is,
+// so their bytes come out as the disk file's would.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace varlok {
+
+// Record n (from 1) of `file` into the buffer; bytes the file does not have
+// read as 0.
+void readMemoryRecord(std::span<const std::uint8_t> file, int recordLength, int n, std::span<std::uint8_t> buffer);
+
+// The buffer into record n, through its whole block: a shorter file grows to
+// the end of that block, zero-filled.
+void writeMemoryRecord(std::vector<std::uint8_t>& file, int recordLength, int n,
+                       std::span<const std::uint8_t> buffer);
+
+}  // namespace varlok
