@@ -16,23 +16,28 @@ namespace {
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
 #endif
 }
 
 // A batch step takes microseconds, far less than a thread takes to wake from
-// sleep, so a waiting thread first spins a while and sleeps only after that.
-constexpr auto spinFor = std::chrono::microseconds(50);
+// sleep, so a waiting thread first spins a while, then keeps giving way to
+// other threads (on a busy machine the one it waits for may be among them),
+// and sleeps only after that.
+constexpr int spins = 64;
+constexpr auto giveWayFor = std::chrono::microseconds(50);
 
 std::uint32_t awaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-  const auto until = std::chrono::steady_clock::now() + spinFor;
-  for (int spins = 1;; ++spins) {
+  for (int spin = 0; spin < spins; ++spin) {
     const std::uint32_t now = value.load(std::memory_order_acquire);
     if (now != old) return now;
-    if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     relax();
   }
+  const auto until = std::chrono::steady_clock::now() + giveWayFor;
+  do {
+    const std::uint32_t now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < until);
   value.wait(old, std::memory_order_acquire);
   return value.load(std::memory_order_acquire);
 }

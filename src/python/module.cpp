@@ -142,7 +142,7 @@ class Env {
   // The screen as the machine keeps it, made once: an episode is always
   // played, reset and restored in the same memory. The view keeps the
   // environment alive, not this object, so that nothing holds itself.
-  const py::array& screenView() {
+  const py::object& screenView() {
     if (!screenView_) {
       const auto pixels = environment_->episode().screen();
       py::capsule owner(new std::shared_ptr<Environment>(environment_),
@@ -157,7 +157,7 @@ class Env {
   std::shared_ptr<Environment> environment_;
   bool screen_;
   std::uint64_t nextSeed_ = 0;
-  py::array screenView_;
+  py::object screenView_;
 };
 
 class VectorEnv {
