@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   clang libclang-rt-14-dev valgrind
+  python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
 )
 
 missing=()

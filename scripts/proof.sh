@@ -5,7 +5,8 @@
 #   2. a randomized headless soak of a million polls under those sanitizers;
 #   3. resident memory flat over ten million polls, and Valgrind clean;
 #   4. the libFuzzer targets, each for a bounded time (build-fuzz/);
-#   5. the speed figures (informative; nothing fails on them).
+#   5. the speed figures of the game and of agents in C++ and Python
+#      (informative; nothing fails on them).
 # usage: scripts/proof.sh [RELEASE-BUILD-FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,4 +72,9 @@ done
 
 step "speed"
 "$release/bench/bench_game_speed" --benchmark_min_time=0.5
+"$release/bench/bench_agent" --benchmark_min_time=0.5
+if [ -d "$release/python" ]; then
+  python=$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' "$release/CMakeCache.txt")
+  PYTHONPATH="$release/python" "$python" bench/bench_python.py --floor "$release/bench/bench_agent"
+fi
 echo "on $(nproc) cores"
