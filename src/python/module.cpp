@@ -15,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -168,28 +169,28 @@ class VectorEnv {
     const std::uint64_t chosen = seed ? seedOf(*seed) : nextSeed_;
     nextSeed_ = chosen + static_cast<std::uint64_t>(batch_.size());
     Out out(batch_.size(), screen_);
-    {
-      py::gil_scoped_release released;
-      batch_.reset(chosen, out.spans);
-    }
+    batch_.reset(chosen, out.spans);
     return py::make_tuple(out.observation(), out.info());
   }
 
-  py::tuple step(const py::array_t<long long, py::array::c_style | py::array::forcecast>& numbers) {
-    if (numbers.ndim() != 1 || numbers.shape(0) != batch_.size()) {
+  py::tuple step(const py::object& given) {
+    const py::array array = py::array::ensure(given);
+    // Whole numbers only: a cast would make an action of 1.5 a 1.
+    if (!array || std::string_view("iub").find(array.dtype().kind()) == std::string_view::npos) {
+      throw py::type_error("step takes whole numbers as actions");
+    }
+    if (array.ndim() != 1 || array.shape(0) != batch_.size()) {
       throw py::value_error("step takes one action for each of the " + std::to_string(batch_.size()) +
                             " environments");
     }
+    const auto numbers = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(array);
     std::vector<Action> actions;
     actions.reserve(static_cast<std::size_t>(batch_.size()));
     for (const long long number : std::span(numbers.data(), static_cast<std::size_t>(numbers.size()))) {
       actions.push_back(actionOf(number));
     }
     Out out(batch_.size(), screen_);
-    {
-      py::gil_scoped_release released;
-      batch_.step(actions, out.spans);
-    }
+    batch_.step(actions, out.spans);
     return py::make_tuple(out.observation(), out.rewards, out.terminated, out.truncated, out.info());
   }
 

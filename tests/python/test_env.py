@@ -62,7 +62,7 @@ def test_reset_and_step_follow_the_usual_convention():
     assert info == {"poll": 2, "seconds": 30}
     assert (obs[FIELDS["cannonX"]], obs[FIELDS["guns"]], obs[FIELDS["lastKey"]]) == (150, 5, ord("."))
     assert list(obs[FIELDS["bats"]][:4]) == [245, 54, 3, 2]
-    results = [env.step(3)[1:] for _ in range(3)]
+    results = [env.step(action)[1:] for action in (3, np.int64(3), True)]
     assert [r[1:3] for r in results] == [(False, False), (False, False), (False, True)]
     assert all(type(r[0]) is float and r[3]["poll"] > 2 for r in results)
     assert env.steps == 3 and env.seed == 0
@@ -191,6 +191,7 @@ def started():
     (lambda: started().step(4), ValueError, "unknown action 4"),
     (lambda: started().step(-1), ValueError, "unknown action -1"),
     (lambda: started().step("fire"), TypeError, ""),
+    (lambda: started().step(1.0), TypeError, ""),
     (lambda: started().reset(seed=-1), ValueError, "not negative"),
     (lambda: started().reset(seed=2**64), ValueError, "below 2**64"),
     (lambda: varlok.Env(seconds=60), ValueError, "0 to 59"),
@@ -210,9 +211,13 @@ def test_bad_arguments_raise_clear_errors(call, error, words):
     assert words in str(raised.value)
 
 
-@pytest.mark.parametrize("actions,words", [([0], "one action for each of the 2"), ([0, 9], "unknown action 9")])
-def test_a_vector_env_refuses_bad_actions(actions, words):
+@pytest.mark.parametrize("actions,error,words", [
+    ([0], ValueError, "one action for each of the 2"),
+    ([0, 9], ValueError, "unknown action 9"),
+    ([0.5, 1], TypeError, ""),
+])
+def test_a_vector_env_refuses_bad_actions(actions, error, words):
     batch = varlok.VectorEnv(2)
     batch.reset()
-    with pytest.raises(ValueError, match=words):
+    with pytest.raises(error, match=words):
         batch.step(actions)
