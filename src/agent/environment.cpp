@@ -36,10 +36,17 @@ EnvironmentOptions checked(EnvironmentOptions options) {
 
 Environment::Environment(EnvironmentOptions options) : options_(checked(std::move(options))) {}
 
+const Episode& Environment::Starts::of(int seconds, const EnvironmentOptions& options) {
+  const std::scoped_lock lock(mutex_);
+  std::unique_ptr<const Episode>& start = made_[seconds];
+  if (!start) start = std::make_unique<const Episode>(EpisodeStart{seconds, options.hiscore, options.colour});
+  return *start;
+}
+
 void Environment::reset(std::uint64_t seed) {
   const int seconds = options_.seconds.value_or(static_cast<int>(seed % 60));
   // In place, so that the screen stays where a caller's view of it points.
-  now_.episode.emplace(EpisodeStart{seconds, options_.hiscore, options_.colour});
+  now_.episode = starts_->of(seconds, options_);
   now_.seed = seed;
   now_.steps = 0;
   now_.last = Action::none;

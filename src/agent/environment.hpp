@@ -8,6 +8,9 @@
 // starts the sticky keys' own generator, so with sticky keys every seed gives
 // an episode of its own.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,7 +40,7 @@ struct Transition {
 class Environment {
  public:
   // Throws std::invalid_argument for seconds outside 0-59, maxSteps below 1
-  // or a stickiness outside 0-1.
+  // or a stickiness outside 0-1. Copies share the episodes' starts.
   explicit Environment(EnvironmentOptions options);
 
   // A new episode, from the seed.
@@ -69,7 +72,21 @@ class Environment {
   void restore(const Snapshot& snapshot);
 
  private:
+  // Each episode at its first player phase, made once for its seconds and
+  // copied at every reset: the copy goes on exactly as a new episode would,
+  // and costs a small part of the start-up. Copies of an environment, on
+  // any thread, share them.
+  class Starts {
+   public:
+    const Episode& of(int seconds, const EnvironmentOptions& options);
+
+   private:
+    std::mutex mutex_;
+    std::map<int, std::unique_ptr<const Episode>> made_;
+  };
+
   EnvironmentOptions options_;
+  std::shared_ptr<Starts> starts_ = std::make_shared<Starts>();
   Snapshot now_;
 };
 

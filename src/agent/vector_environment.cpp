@@ -103,10 +103,8 @@ namespace {
 
 std::vector<Environment> environments(int count, const EnvironmentOptions& options) {
   if (count < 1) throw std::invalid_argument("a batch of " + std::to_string(count) + " environments: at least 1");
-  std::vector<Environment> made;
-  made.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) made.emplace_back(options);
-  return made;
+  // Copies of one, so that they share the episodes' starts.
+  return std::vector<Environment>(static_cast<std::size_t>(count), Environment(options));
 }
 
 int threadsFor(int count) {

@@ -61,6 +61,8 @@ TEST(Environment, StickyKeysRepeatTheSameWayForTheSameSeed) {
 
   other.reset(64);  // the same seconds, other sticky keys
   EXPECT_NE(play(other, 600), first);
+  other.reset(4);  // the same episode again, from the start made at the first reset
+  EXPECT_EQ(play(other, 600), first);
 }
 
 TEST(Environment, IsCutOffAfterMaxStepsAndThenRefusesToStep) {
