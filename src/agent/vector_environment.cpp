@@ -44,59 +44,79 @@ std::uint32_t awaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t
 
 }  // namespace
 
-// Runs a job in parts, part 0 on the calling thread and each other part on a
-// thread of its own, and returns when every part is done.
+// Runs a job on items 0 to count-1 with the calling thread and the crew's
+// threads, each taking the next item nobody has taken, and returns when every
+// item is done. A thread slow to wake (on a busy machine) takes nothing, and
+// the others do its share instead of waiting for it.
 class VectorEnvironment::Crew {
  public:
-  explicit Crew(int parts) : failures_(static_cast<std::size_t>(parts)) {
-    for (int part = 1; part < parts; ++part) threads_.emplace_back([this, part] { work(part); });
+  Crew(int threads, int items) : items_(static_cast<std::uint32_t>(items)), failures_(items_) {
+    for (int thread = 1; thread < threads; ++thread) threads_.emplace_back([this] { work(); });
   }
   ~Crew() {
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_relaxed);
     round_.fetch_add(1, std::memory_order_release);
     round_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
-  int parts() const { return static_cast<int>(failures_.size()); }
+  int threads() const { return static_cast<int>(threads_.size()) + 1; }
 
   void run(const std::function<void(int)>& job) {
     job_ = &job;
-    pending_.store(static_cast<std::uint32_t>(threads_.size()), std::memory_order_relaxed);
-    round_.fetch_add(1, std::memory_order_release);
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint32_t round = round_.load(std::memory_order_relaxed) + 1;
+    ticket_.store(std::uint64_t{round} << 32, std::memory_order_release);
+    round_.store(round, std::memory_order_release);
     round_.notify_all();
-    attempt(0);
-    for (std::uint32_t left = pending_.load(std::memory_order_acquire); left != 0;) left = awaitChange(pending_, left);
+    takeItems(round);
+    for (std::uint32_t done = done_.load(std::memory_order_acquire); done != items_;) {
+      done = awaitChange(done_, done);
+    }
     for (std::exception_ptr& failure : failures_) {
       if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     }
   }
 
  private:
-  void attempt(int part) {
-    try {
-      (*job_)(part);
-    } catch (...) {
-      failures_[static_cast<std::size_t>(part)] = std::current_exception();
+  // Items of this round until none is left. An item is taken by moving the
+  // ticket on, which fails once the round is over, so a late thread never
+  // runs an item twice or a job that has gone.
+  void takeItems(std::uint32_t round) {
+    for (;;) {
+      std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+      std::uint32_t item = 0;
+      do {
+        item = static_cast<std::uint32_t>(ticket);
+        if (ticket >> 32 != round || item >= items_) return;
+      } while (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire));
+      try {
+        (*job_)(static_cast<int>(item));
+      } catch (...) {
+        failures_[item] = std::current_exception();
+      }
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items_) done_.notify_one();
     }
   }
 
-  void work(int part) {
+  void work() {
     std::uint32_t seen = 0;
     for (;;) {
       seen = awaitChange(round_, seen);
-      if (stopping_) return;
-      attempt(part);
-      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+      if (stopping_.load(std::memory_order_relaxed)) return;
+      takeItems(seen);
     }
   }
 
+  const std::uint32_t items_;
   std::vector<std::thread> threads_;
   std::atomic<std::uint32_t> round_{0};
-  std::atomic<std::uint32_t> pending_{0};
+  std::atomic<std::uint64_t> ticket_{0};  // the round in the high half, the next item in the low
+  std::atomic<std::uint32_t> done_{0};
+  std::atomic<bool> stopping_{false};
   const std::function<void(int)>* job_ = nullptr;
-  bool stopping_ = false;
-  std::vector<std::exception_ptr> failures_;
+  std::vector<std::exception_ptr> failures_;  // by item
 };
 
 namespace {
@@ -115,11 +135,11 @@ int threadsFor(int count) {
 }  // namespace
 
 VectorEnvironment::VectorEnvironment(int count, const EnvironmentOptions& options)
-    : environments_(environments(count, options)), crew_(std::make_unique<Crew>(threadsFor(count))) {}
+    : environments_(environments(count, options)), crew_(std::make_unique<Crew>(threadsFor(count), count)) {}
 
 VectorEnvironment::~VectorEnvironment() = default;
 
-int VectorEnvironment::threads() const { return crew_->parts(); }
+int VectorEnvironment::threads() const { return crew_->threads(); }
 
 void VectorEnvironment::write(int i, const Transition& t, const BatchOut& out) const {
   const auto row = static_cast<std::size_t>(i);
@@ -136,13 +156,10 @@ void VectorEnvironment::write(int i, const Transition& t, const BatchOut& out) c
 }
 
 void VectorEnvironment::reset(std::uint64_t seed, const BatchOut& out) {
-  const std::function<void(int)> job = [&](int part) {
-    const int n = size();
-    for (int i = part * n / threads(); i < (part + 1) * n / threads(); ++i) {
-      Environment& environment = environments_[static_cast<std::size_t>(i)];
-      environment.reset(seed + static_cast<std::uint64_t>(i));
-      write(i, {.polls = environment.episode().machine().polls()}, out);
-    }
+  const std::function<void(int)> job = [&](int i) {
+    Environment& environment = environments_[static_cast<std::size_t>(i)];
+    environment.reset(seed + static_cast<std::uint64_t>(i));
+    write(i, {.polls = environment.episode().machine().polls()}, out);
   };
   crew_->run(job);
   started_ = true;
@@ -154,16 +171,13 @@ void VectorEnvironment::step(std::span<const Action> actions, const BatchOut& ou
     throw std::invalid_argument(std::to_string(actions.size()) + " actions for " + std::to_string(size()) +
                                 " environments");
   }
-  const std::function<void(int)> job = [&](int part) {
-    const int n = size();
-    for (int i = part * n / threads(); i < (part + 1) * n / threads(); ++i) {
-      Environment& environment = environments_[static_cast<std::size_t>(i)];
-      if (environment.ended()) {
-        environment.reset(environment.seed() + static_cast<std::uint64_t>(n));
-        write(i, {.polls = environment.episode().machine().polls()}, out);
-      } else {
-        write(i, environment.step(actions[static_cast<std::size_t>(i)]), out);
-      }
+  const std::function<void(int)> job = [&](int i) {
+    Environment& environment = environments_[static_cast<std::size_t>(i)];
+    if (environment.ended()) {
+      environment.reset(environment.seed() + static_cast<std::uint64_t>(size()));
+      write(i, {.polls = environment.episode().machine().polls()}, out);
+    } else {
+      write(i, environment.step(actions[static_cast<std::size_t>(i)]), out);
     }
   };
   crew_->run(job);
