@@ -1,5 +1,8 @@
 #include "host/colours.hpp"
 
+#include <algorithm>
+#include <numeric>
+
 namespace varlok {
 namespace {
 
@@ -12,32 +15,74 @@ constexpr std::array<Rgb, 16> textColours{
 // cyan, magenta, light grey.
 constexpr std::array<std::array<int, 3>, 2> paletteColours{{{2, 4, 6}, {3, 5, 7}}};
 
-Rgb grey(Rgb colour) {
+// Brightness 0-255 as a monochrome monitor shows it.
+unsigned brightness(Rgb colour) {
   const unsigned r = colour >> 16 & 0xFF;
   const unsigned g = colour >> 8 & 0xFF;
   const unsigned b = colour & 0xFF;
-  const unsigned level = (299 * r + 587 * g + 114 * b + 500) / 1000;
-  return level << 16 | level << 8 | level;
+  return (299 * r + 587 * g + 114 * b + 500) / 1000;
 }
+
+Rgb grey(unsigned level) { return level << 16 | level << 8 | level; }
 
 Rgb textColour(int colour) { return textColours[static_cast<std::size_t>(colour & 15)]; }
 
 }  // namespace
+
+std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours) {
+  // Green and brown are within one level of each other, so a bat or a bomb
+  // would vanish against the sky: the shades keep the colours' order of
+  // brightness but stand at least minimumGreyStep apart, each as near its own
+  // brightness as that allows.
+  std::array<std::size_t, 4> order;
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return brightness(colours[a]) < brightness(colours[b]);
+  });
+  std::array<unsigned, 4> level{};
+  for (std::size_t rank = 0; rank < 4; ++rank) {
+    const std::size_t i = order[rank];
+    level[i] = brightness(colours[i]);
+    if (rank == 0) continue;
+    const std::size_t darker = order[rank - 1];
+    // The same colour twice is the same shade.
+    if (colours[i] == colours[darker]) {
+      level[i] = level[darker];
+    } else {
+      level[i] = std::max(level[i], level[darker] + minimumGreyStep);
+    }
+  }
+  // Pushed past white: the brightest stays white and the rest step down.
+  for (std::size_t rank = 4; rank-- > 0;) {
+    const std::size_t i = order[rank];
+    if (rank == 3) {
+      level[i] = std::min(level[i], 255u);
+    } else if (colours[i] == colours[order[rank + 1]]) {
+      level[i] = level[order[rank + 1]];
+    } else {
+      level[i] = std::min(level[i], level[order[rank + 1]] - minimumGreyStep);
+    }
+  }
+  std::array<Rgb, 4> shades{};
+  for (std::size_t i = 0; i < 4; ++i) shades[i] = grey(level[i]);
+  return shades;
+}
 
 void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
   std::array<std::uint8_t, Screen::width * Screen::height> numbers;
   screen.render(numbers, blinkOn);
   std::array<Rgb, 16> shown{};
   if (screen.mode() == ScreenMode::graphics) {
-    shown[0] = textColour(screen.background());
-    for (int i = 0; i < 3; ++i)
-      shown[static_cast<std::size_t>(i + 1)] =
-          textColour(paletteColours[static_cast<std::size_t>(screen.palette())][static_cast<std::size_t>(i)]);
+    std::array<Rgb, 4> four{textColour(screen.background())};
+    for (std::size_t i = 0; i < 3; ++i)
+      four[i + 1] = textColour(paletteColours[static_cast<std::size_t>(screen.palette())][i]);
+    if (screen.monochrome()) four = greyShades(four);
+    std::copy(four.begin(), four.end(), shown.begin());
   } else {
     shown = textColours;
-  }
-  if (screen.monochrome()) {
-    for (Rgb& colour : shown) colour = grey(colour);
+    if (screen.monochrome()) {
+      for (Rgb& colour : shown) colour = grey(brightness(colour));
+    }
   }
   for (std::size_t i = 0; i < numbers.size(); ++i) out[i] = shown[numbers[i] & 15];
 }

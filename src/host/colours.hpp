@@ -15,4 +15,9 @@ using Rgb = std::uint32_t;  // 0xRRGGBB
 using Picture = std::array<Rgb, Screen::width * Screen::height>;
 void renderPicture(const Screen& screen, bool blinkOn, Picture& out);
 
+// With the colour signal off: the four colours of the graphics screen as grey
+// shades in the order of their brightness, neighbours at least this far apart.
+inline constexpr unsigned minimumGreyStep = 40;
+std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours);
+
 }  // namespace varlok
