@@ -68,11 +68,11 @@ class Meter final : public Host {
     if (between(start_, t) >= seconds_) throw ProgramEnd{"measured"};
   }
 
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override {
+  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
     const double processor = processorSeconds() - startProcessor_;
     const double wall = between(start_, lastFrame_);
     const double game = static_cast<double>(lastGame_ - startGame_) / timerHz;
-    window_.finish(screen, now, sound, failed);
+    window_.finish(screen, now, sound, lingers);
     if (frames_ == 0) {
       std::cerr << "window_pace: the game never reached its graphics screen\n";
       return;

@@ -1,9 +1,31 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace varlok {
 namespace {
+
+// A key of the game or of the window, as --help, the manual page and the
+// README list them.
+struct KeyHelp {
+  std::string_view keys;
+  std::string_view does;
+  std::string_view pad;  // the pad's way to the same, if any
+};
+constexpr KeyHelp keyHelp[] = {
+    {"Del, S, . or Right", "move right", "d-pad or left stick right"},
+    {"Ins, R, 0 or Left", "move left", "d-pad or left stick left"},
+    {"Space", "fire", "A"},
+    {"P", "pause until the next key", "Back"},
+    {"X", "leave at once", ""},
+    {"Enter", "after game over: a new game", "Start"},
+    {"Y, N", "colour or not, at the start", "Y, B"},
+    {"F11, Alt+Enter", "full screen on and off", ""},
+    {"F12", "save a screenshot varlok-NNNN.png in the current folder", ""},
+    {"Ctrl+Up, Ctrl+Down", "sound louder, softer", ""},
+    {"Ctrl+M", "sound off and on", ""},
+};
 
 std::int64_t wholeNumber(std::string_view option, std::string_view text, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
@@ -49,6 +71,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       }
     } else if (option == "--hiscore") {
       o.run.hiscore = value();
+    } else if (option == "--user-hiscore") {
+      o.userHiscore = true;
     } else if (option == "--wav") {
       o.run.wav = value();
     } else if (option == "--fullscreen") {
@@ -65,28 +89,54 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       throw CommandLineError("unknown option \"" + std::string(option) + "\" (--help lists them)");
     }
   }
+  if (o.userHiscore && !o.run.hiscore.empty()) {
+    throw CommandLineError("--hiscore and --user-hiscore name two high-score files; give one");
+  }
   if (o.headless && !o.run.maxPolls) o.run.maxPolls = headlessMaxPolls;
   return o;
 }
 
 std::string usage() {
-  return "usage: varlok [options]\n"
-         "Plays Varlok in a window with sound. The game itself has no options; these belong to the host:\n"
-         "  --headless          no window and no sound device; game time runs at full speed\n"
-         "  --seconds SS        the seconds (00-59) read from the clock at start-up, which seed the random numbers\n"
-         "  --keys FILE         type the keys of a key script in at the polls it names (a demo in a window)\n"
-         "  --record FILE       write this run's keys as a key script\n"
-         "  --trace FILE        write the state trace (JSON Lines)\n"
-         "  --max-polls N       end the run after N keyboard polls (headless default 10000000)\n"
-         "  --dump-screen FILE  at the end write the screen: .png as shown, .pgm colour numbers\n"
-         "  --hiscore PATH      the high-score file to use instead of HISCORE in the current directory\n"
-         "  --wav FILE          write everything the speaker played as 16-bit mono PCM at 44100 Hz\n"
-         "  --fullscreen        start in full screen (Alt+Enter and F11 toggle it)\n"
-         "  --scale N           window size: N times 320x240 (default 3)\n"
-         "  --mute              no sound\n"
-         "  --help, --version   this text; the version\n"
-         "Keys: Del or . moves right, Ins or 0 moves left, Space fires, P pauses, X leaves.\n"
-         "F12 saves a screenshot; F11 or Alt+Enter toggles full screen.\n";
+  std::string text =
+      "Usage: varlok [options]\n"
+      "\n"
+      "Plays Varlok in a window with sound. The game itself has no options; those below belong to the host.\n"
+      "\n"
+      "Options:\n"
+      "  --headless          no window and no sound device; game time runs at full speed\n"
+      "  --seconds SS        the seconds (00-59) read from the clock at start-up, which seed the random numbers\n"
+      "  --keys FILE         type the keys of a key script in at the polls it names (a demo in a window)\n"
+      "  --record FILE       write this run's keys as a key script\n"
+      "  --trace FILE        write the state trace (JSON Lines)\n"
+      "  --max-polls N       end the run after N keyboard polls (headless default 10000000)\n"
+      "  --dump-screen FILE  at the end write the screen: .png as shown, .pgm colour numbers\n"
+      "  --hiscore PATH      the high-score file to use instead of HISCORE in the current directory\n"
+      "  --user-hiscore      keep the high score in the user's data folder, $XDG_DATA_HOME/varlok/HISCORE\n"
+      "                      (by default ~/.local/share/varlok/HISCORE), made on the first run; the menu\n"
+      "                      entry starts the game so\n"
+      "  --wav FILE          write everything the speaker played as 16-bit mono PCM at 44100 Hz\n"
+      "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
+      "  --scale N           window size: N times 320x240 (default 3)\n"
+      "  --mute              no sound\n"
+      "  --help, --version   this text; the version\n"
+      "\n"
+      "Keys:\n";
+  for (const KeyHelp& key : keyHelp) {
+    std::string line = "  " + std::string(key.keys);
+    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+    line += key.does;
+    if (!key.pad.empty()) line += "; pad: " + std::string(key.pad);
+    text += line + "\n";
+  }
+  text +=
+      "\n"
+      "Settings:\n"
+      "  A run in a window keeps its settings in $XDG_CONFIG_HOME/varlok/varlok.conf (by default\n"
+      "  ~/.config/varlok/varlok.conf): the window's size and place, full screen, the scale, the\n"
+      "  sound, and whether the arrow keys move the cannon or give the machine's own arrow codes.\n"
+      "  Options on the command line win over it for one run; headless runs neither read nor\n"
+      "  write it.\n";
+  return text;
 }
 
 }  // namespace varlok

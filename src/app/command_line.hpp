@@ -14,6 +14,8 @@ namespace varlok {
 struct Options {
   RunDescription run;
   WindowOptions window;
+  // The high score in the user's data folder instead (the menu entry's way).
+  bool userHiscore = false;
   bool headless = false;
   bool help = false;
   bool version = false;

@@ -1,11 +1,13 @@
 // varlok: reads the command line and plays the run it describes, in a window
 // or headless.
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "host/user_folders.hpp"
 #include "host/window.hpp"
 #include "run/run.hpp"
 
@@ -26,6 +28,25 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << "varlok " << VARLOK_VERSION << '\n';
     return 0;
+  }
+  if (options.userHiscore) {
+    const std::filesystem::path folder = userDataFolder();
+    std::error_code error;
+    if (folder.empty()) {
+      std::cerr << "varlok: --user-hiscore: neither XDG_DATA_HOME nor HOME names a folder\n";
+      return 2;
+    }
+    if (std::filesystem::create_directories(folder, error); error) {
+      std::cerr << "varlok: cannot make the folder " << folder.string() << ": " << error.message() << '\n';
+      return 1;
+    }
+    options.run.hiscore = (folder / "HISCORE").string();
+  }
+  // A window keeps its settings; a headless run never touches them.
+  if (!options.headless) {
+    if (const std::filesystem::path folder = userConfigFolder(); !folder.empty()) {
+      options.window.settings = folder / "varlok.conf";
+    }
   }
   try {
     Run run(std::move(options.run));

@@ -14,10 +14,10 @@ class WavTap final : public Host {
     wav_.add(sound, now);
     shown_.frame(screen, now, sound, keyboard);
   }
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override {
+  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
     wav_.add(sound, now);
     wav_.close();
-    shown_.finish(screen, now, sound, failed);
+    shown_.finish(screen, now, sound, lingers);
   }
 
  private:

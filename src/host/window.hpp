@@ -1,6 +1,8 @@
 #pragma once
 // The window host, for builds that have one.
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/host.hpp"
@@ -13,9 +15,14 @@ struct NoWindow : std::runtime_error {
 };
 
 struct WindowOptions {
-  bool fullscreen = false;
-  int scale = 0;  // the window N times 320x240; 0 for the default size
-  bool mute = false;
+  // From the command line: each one given wins over the settings, for this
+  // run only.
+  std::optional<bool> fullscreen;
+  std::optional<int> scale;  // the window N times 320x240
+  std::optional<bool> mute;
+  // The settings file, read when the window opens and written when it
+  // closes; empty for none.
+  std::filesystem::path settings;
 };
 
 // A window with sound, at the real pace. `replaying`: the keys come from a

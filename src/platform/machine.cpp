@@ -26,10 +26,10 @@ void Machine::advanceTo(GameTime time) {
   if (time > now_) now_ = time;
 }
 
-void Machine::finish(bool failed) {
+void Machine::finish(bool lingers) {
   sounded_.clear();
   speaker_.takeSounded(now_, sounded_);
-  host_->finish(screen_, now_, sounded_, failed);
+  host_->finish(screen_, now_, sounded_, lingers);
 }
 
 // Display ---------------------------------------------------------------

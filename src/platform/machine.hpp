@@ -86,8 +86,8 @@ class Machine {
   // Ends the run; `why` is what the trace will say.
   [[noreturn]] void endProgram(const std::string& why);
 
-  // The run is over: hand the host the last frame.
-  void finish(bool failed);
+  // The run is over: hand the host the last frame; `lingers` as Host::finish.
+  void finish(bool lingers);
 
   GameTime now() const { return now_; }
   const Screen& screen() const { return screen_; }

@@ -63,9 +63,9 @@ class Run::Tap final : public Host {
     for (const auto& output : outputs_) output->frame(screen, now, sound);
     shown_.frame(screen, now, sound, keyboard);
   }
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override {
+  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
     for (const auto& output : outputs_) output->frame(screen, now, sound);
-    shown_.finish(screen, now, sound, failed);
+    shown_.finish(screen, now, sound, lingers);
   }
 
  private:
@@ -110,7 +110,8 @@ int Run::play(Host& host) {
   end_ = playProgram(machine, *state_, watchers);
   const bool failed = end_.why == "error";
   if (failed) std::cerr << "varlok: " << end_.message << '\n';
-  machine.finish(failed);
+  // Ended by itself, the program leaves its last picture up a while.
+  machine.finish(failed || end_.why == "farewell");
 
   int status = failed ? 1 : 0;
   for (const auto& output : outputs_) {

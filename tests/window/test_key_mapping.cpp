@@ -38,8 +38,9 @@ TEST(KeyMapping, PressesTypeTheMachinesKeys) {
       {"PgDn", SDL_SCANCODE_PAGEDOWN, 0, ext(81)},
       {"Up", SDL_SCANCODE_UP, 0, ext(72)},
       {"Down", SDL_SCANCODE_DOWN, 0, ext(80)},
-      {"Left", SDL_SCANCODE_LEFT, 0, ext(75)},
-      {"Right with Caps Lock", SDL_SCANCODE_RIGHT, KMOD_CAPS, ext(77)},
+      // Left and Right move the cannon, as Ins and Del.
+      {"Left", SDL_SCANCODE_LEFT, 0, ext(82)},
+      {"Right with Caps Lock", SDL_SCANCODE_RIGHT, KMOD_CAPS, ext(83)},
       {"F1", SDL_SCANCODE_F1, 0, ext(59)},
       {"F10", SDL_SCANCODE_F10, 0, ext(68)},
       {"Shift+F1", SDL_SCANCODE_F1, KMOD_RSHIFT, ext(84)},
@@ -54,10 +55,10 @@ TEST(KeyMapping, PressesTypeTheMachinesKeys) {
       {"keypad 1 off", SDL_SCANCODE_KP_1, 0, ext(79)},
       {"keypad 2 off", SDL_SCANCODE_KP_2, 0, ext(80)},
       {"keypad 3 off", SDL_SCANCODE_KP_3, 0, ext(81)},
-      {"keypad 4 off", SDL_SCANCODE_KP_4, 0, ext(75)},
+      {"keypad 4 off", SDL_SCANCODE_KP_4, 0, ext(82)},
       {"keypad 5 off", SDL_SCANCODE_KP_5, 0, ""},
       {"keypad 5 on", SDL_SCANCODE_KP_5, KMOD_NUM, "5"},
-      {"keypad 6 off", SDL_SCANCODE_KP_6, 0, ext(77)},
+      {"keypad 6 off", SDL_SCANCODE_KP_6, 0, ext(83)},
       {"keypad 7 off", SDL_SCANCODE_KP_7, 0, ext(71)},
       {"keypad 8 off", SDL_SCANCODE_KP_8, 0, ext(72)},
       {"keypad 9 off", SDL_SCANCODE_KP_9, 0, ext(73)},
@@ -68,6 +69,8 @@ TEST(KeyMapping, PressesTypeTheMachinesKeys) {
       {"keypad plus", SDL_SCANCODE_KP_PLUS, KMOD_NUM, ""},
       // Ctrl and Alt combinations, and keys the machine's keyboard lacks.
       {"Ctrl+Del", SDL_SCANCODE_DELETE, KMOD_LCTRL, ""},
+      {"Ctrl+Left", SDL_SCANCODE_LEFT, KMOD_LCTRL, ""},
+      {"Ctrl+Alt+Up", SDL_SCANCODE_UP, KMOD_LCTRL | KMOD_LALT, ""},
       {"Alt+Up", SDL_SCANCODE_UP, KMOD_LALT, ""},
       {"Ctrl+Enter", SDL_SCANCODE_RETURN, KMOD_RCTRL, ""},
       {"AltGr+F1", SDL_SCANCODE_F1, KMOD_RALT, ""},
@@ -85,32 +88,47 @@ TEST(KeyMapping, PressesTypeTheMachinesKeys) {
   }
 }
 
-TEST(KeyMapping, TheWindowKeepsAltEnterF11AndF12) {
+TEST(KeyMapping, TheMachinesOwnArrowCodesWhenTheSettingsAskForThem) {
+  KeyTranslator keys(false);
+  EXPECT_EQ(keys.press(SDL_SCANCODE_LEFT, 0, false).key, ext(75));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_RIGHT, 0, false).key, ext(77));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_KP_4, 0, false).key, ext(75));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_KP_6, 0, false).key, ext(77));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_UP, 0, false).key, ext(72));
+}
+
+TEST(KeyMapping, TheWindowKeepsItsOwnKeys) {
   struct Case {
     int scancode;
     int modifiers;
     HostCommand command;
+    bool repeats;  // held down, the command comes again
   };
   const std::vector<Case> cases{
-      {SDL_SCANCODE_RETURN, KMOD_LALT, HostCommand::toggleFullScreen},
-      {SDL_SCANCODE_KP_ENTER, KMOD_RALT, HostCommand::toggleFullScreen},
-      {SDL_SCANCODE_F11, 0, HostCommand::toggleFullScreen},
-      {SDL_SCANCODE_F12, 0, HostCommand::screenshot},
-      {SDL_SCANCODE_F12, KMOD_LSHIFT, HostCommand::screenshot},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, HostCommand::toggleFullScreen, false},
+      {SDL_SCANCODE_KP_ENTER, KMOD_RALT, HostCommand::toggleFullScreen, false},
+      {SDL_SCANCODE_F11, 0, HostCommand::toggleFullScreen, false},
+      {SDL_SCANCODE_F12, 0, HostCommand::screenshot, false},
+      {SDL_SCANCODE_F12, KMOD_LSHIFT, HostCommand::screenshot, false},
+      {SDL_SCANCODE_UP, KMOD_LCTRL, HostCommand::louder, true},
+      {SDL_SCANCODE_DOWN, KMOD_RCTRL, HostCommand::softer, true},
+      {SDL_SCANCODE_M, KMOD_LCTRL, HostCommand::toggleMute, false},
   };
   for (const Case& c : cases) {
     KeyTranslator keys;
     const KeyPress press = keys.press(c.scancode, c.modifiers, false);
     EXPECT_EQ(press.command, c.command) << c.scancode;
     EXPECT_EQ(press.key, "") << c.scancode;
-    // Holding the key does not repeat the command.
-    EXPECT_EQ(keys.press(c.scancode, c.modifiers, true).command, HostCommand::none) << c.scancode;
+    EXPECT_EQ(keys.press(c.scancode, c.modifiers, true).command, c.repeats ? c.command : HostCommand::none)
+        << c.scancode;
+    // Ctrl+M's own text types nothing either.
+    if ((c.modifiers & KMOD_CTRL) != 0) EXPECT_TRUE(keys.text("m").empty()) << c.scancode;
   }
 }
 
 TEST(KeyMapping, HeldKeysRepeat) {
   KeyTranslator keys;
-  EXPECT_EQ(keys.press(SDL_SCANCODE_LEFT, 0, true).key, ext(75));
+  EXPECT_EQ(keys.press(SDL_SCANCODE_HOME, 0, true).key, ext(71));
   EXPECT_EQ(keys.press(SDL_SCANCODE_KP_PERIOD, KMOD_NUM, true).key, ".");
 }
 

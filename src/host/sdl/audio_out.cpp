@@ -15,8 +15,12 @@ constexpr Uint16 blockSamples = 441;
 
 }  // namespace
 
-AudioOut::AudioOut(bool mute) {
-  if (mute) return;
+AudioOut::AudioOut(bool mute, int volume) : mute_(mute), volume_(volume) { setMute(mute); }
+
+void AudioOut::setMute(bool mute) {
+  mute_ = mute;
+  if (mute || tried_) return;
+  tried_ = true;
   if (const std::string failure = open(); !failure.empty()) {
     std::cerr << "varlok: no sound (" << failure << "); playing silently\n";
   }
@@ -55,10 +59,20 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::play(std::span<const ToneSegment> sound, GameTime upTo) {
-  if (device_ == 0 || upTo <= playedUpTo_) return;
+  if (upTo <= playedUpTo_) return;
+  if (device_ == 0) {
+    // A device opened later starts from here.
+    playedUpTo_ = upTo;
+    return;
+  }
   samples_.clear();
   wave_->render(sound, playedUpTo_, upTo, samples_);
   playedUpTo_ = upTo;
+  // Silence stays exact zeros, which the lead below looks for.
+  const int volume = mute_ ? 0 : volume_;
+  if (volume != 100) {
+    for (std::int16_t& sample : samples_) sample = static_cast<std::int16_t>(sample * volume / 100);
+  }
   keepLead(samples_, SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t), lead_);
   SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(std::int16_t)));
 }

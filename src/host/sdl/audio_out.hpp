@@ -1,8 +1,9 @@
 #pragma once
 // The speaker on the host's audio device: each frame's tone segments are
 // rendered as a band-limited square wave, the same as a wav file of the run,
-// and queued for the device a few milliseconds ahead. Without a device (or
-// with --mute) everything is accepted and nothing plays.
+// and queued for the device a few milliseconds ahead, at the player's volume.
+// Without a device (or muted from the start) everything is accepted and
+// nothing plays.
 #include <SDL.h>
 
 #include <chrono>
@@ -21,9 +22,10 @@ namespace varlok {
 
 class AudioOut {
  public:
-  // Opens the default device, asked for 44,100 Hz; when there is none, says
-  // so in one line on standard error and plays nothing.
-  explicit AudioOut(bool mute);
+  // Opens the default device, asked for 44,100 Hz, unless muted; when there
+  // is none, says so in one line on standard error and plays nothing.
+  // `volume` in percent.
+  AudioOut(bool mute, int volume);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -32,6 +34,9 @@ class AudioOut {
   void play(std::span<const ToneSegment> sound, GameTime upTo);
   // While the game time is frozen the device holds what it has queued.
   void hold(bool held);
+  // Muted, the device plays silence; unmuted for the first time, it opens.
+  void setMute(bool mute);
+  void setVolume(int volume) { volume_ = volume; }
   // Waits, at most a quarter of a second, until what is queued has played.
   void drain();
   // How long until the last sample queued so far is heard: the queue and
@@ -42,6 +47,9 @@ class AudioOut {
   // Opens the device; returns why not when it cannot.
   std::string open();
 
+  bool mute_;
+  int volume_;
+  bool tried_ = false;  // the device was asked for
   SDL_AudioDeviceID device_ = 0;
   std::optional<SquareWave> wave_;
   Lead lead_;

@@ -75,6 +75,17 @@ const KeypadKey* keypadKey(int scancode) {
 
 std::string typed(const MachineKey& machineKey) { return std::string(machineKey.code); }
 
+// The window's own Ctrl combinations.
+struct CtrlCommand {
+  SDL_Scancode sdl;
+  HostCommand command;
+};
+constexpr std::array<CtrlCommand, 3> ctrlCommands{{
+    {SDL_SCANCODE_UP, HostCommand::louder},
+    {SDL_SCANCODE_DOWN, HostCommand::softer},
+    {SDL_SCANCODE_M, HostCommand::toggleMute},
+}};
+
 }  // namespace
 
 KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
@@ -84,6 +95,14 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
   if (enter && held(modifiers, KMOD_ALT)) return {{}, repeat ? HostCommand::none : HostCommand::toggleFullScreen};
   if (scancode == SDL_SCANCODE_F11) return {{}, repeat ? HostCommand::none : HostCommand::toggleFullScreen};
   if (scancode == SDL_SCANCODE_F12) return {{}, repeat ? HostCommand::none : HostCommand::screenshot};
+  if (held(modifiers, KMOD_CTRL) && !held(modifiers, KMOD_ALT)) {
+    for (const CtrlCommand& ctrl : ctrlCommands) {
+      if (ctrl.sdl != scancode) continue;
+      // Held, Ctrl+Up goes on turning the sound up; Ctrl+M does not flicker.
+      const bool repeats = ctrl.command != HostCommand::toggleMute;
+      return {{}, repeat && !repeats ? HostCommand::none : ctrl.command};
+    }
+  }
   if (held(modifiers, KMOD_CTRL | KMOD_ALT)) return {};
 
   const bool shift = held(modifiers, KMOD_SHIFT);
@@ -96,7 +115,7 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
     if (shift) return {extendedKey(static_cast<std::uint8_t>(key::shiftedF1ScanCode + number))};
     return {typed(key::function[static_cast<std::size_t>(number)])};
   }
-  if (const GreyKey* grey = greyKey(scancode)) return {typed(grey->key)};
+  if (const GreyKey* grey = greyKey(scancode)) return {typed(moved(grey->key))};
   if (const KeypadKey* pad = keypadKey(scancode)) {
     // Shift turns the keypad the other way, as on the original keyboard.
     if (held(modifiers, KMOD_NUM) != shift) {
@@ -106,9 +125,16 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
       pressTypedItsText_ = true;
       return {std::string(1, pad->character)};
     }
-    return {pad->key ? typed(*pad->key) : std::string()};
+    return {pad->key ? typed(moved(*pad->key)) : std::string()};
   }
   return {};
+}
+
+const MachineKey& KeyTranslator::moved(const MachineKey& machineKey) const {
+  if (!arrowsMoveCannon_) return machineKey;
+  if (machineKey.code == key::left.code) return key::ins;
+  if (machineKey.code == key::right.code) return key::del;
+  return machineKey;
 }
 
 std::vector<std::string> KeyTranslator::text(std::string_view utf8) {

@@ -1,5 +1,6 @@
 #include "host/sdl/view.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -11,12 +12,6 @@
 
 namespace varlok {
 namespace {
-
-// 960x720 is the screen three times over at its 4:3 shape; --scale N makes
-// it N x 320 by N x 240.
-constexpr int defaultScale = 3;
-constexpr int shapeWidth = 320;
-constexpr int shapeHeight = 240;
 
 [[noreturn]] void noWindow(const std::string& reason) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -48,19 +43,36 @@ void showCursor(SDL_Window* window) {
   SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
+WindowArea usableArea(const std::optional<WindowPosition>& position, WindowSize size) {
+  int display = 0;
+  if (position) {
+    const SDL_Point point{position->x, position->y};
+    display = std::max(0, SDL_GetPointDisplayIndex(&point));
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0) {
+    return {0, 0, size.width, size.height};
+  }
+  return {usable.x, usable.y, usable.w, usable.h};
+}
+
+// A window manager tells the size of its frame within a few frames of the
+// window showing; after this long without one, there is none.
+constexpr auto framelessAfter = std::chrono::seconds(2);
+
 }  // namespace
 
-View::View(const WindowOptions& options) {
+View::View(const Placement& placement) : asked_(placement) {
   startVideo();
-  const int scale = options.scale > 0 ? options.scale : defaultScale;
+  // Where the window goes before its frame is known; fit() corrects that.
+  const WindowArea area =
+      fitWindow(placement.size, placement.position, usableArea(placement.position, placement.size), {});
   // Hidden until the renderer is made: an OpenGL renderer makes the window
   // anew, which would flash on the screen.
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("Varlok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * shapeWidth,
-                                 scale * shapeHeight, flags));
+  if (placement.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow("Varlok", area.x, area.y, area.width, area.height, flags));
   if (!window_) noWindow();
-  SDL_SetWindowMinimumSize(window_.get(), shapeWidth, shapeHeight);
   // The pace comes from the host's own clock, never from waiting on vsync.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) noWindow();
@@ -68,19 +80,96 @@ View::View(const WindowOptions& options) {
                                    Screen::height));
   if (!texture_) noWindow();
   SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  // Only now: the window the renderer made anew has none of the hints that
+  // were given to the first.
+  SDL_SetWindowMinimumSize(window_.get(), smallestWindow.width, smallestWindow.height);
   SDL_ShowWindow(window_.get());
+  watch_.emplace(window_.get());
+  title_ = "Varlok";
+  opened_ = now_ = area;
+  // A window without a frame, or in full screen, is where it was put.
+  if (!placement.fullscreen) settleUntil_ = std::chrono::steady_clock::now() + framelessAfter;
   showCursor(window_.get());
   SDL_StartTextInput();
 }
 
+void View::settle() {
+  if (!settleUntil_) return;
+  Frame frame;
+  const bool known = SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+                     (frame.top | frame.left | frame.bottom | frame.right) != 0;
+  if (!known) {
+    if (std::chrono::steady_clock::now() > *settleUntil_) settleUntil_.reset();
+    return;
+  }
+  settleUntil_.reset();
+  if (fullScreen()) return;
+  opened_ = fitWindow(asked_.size, asked_.position, usableArea(asked_.position, asked_.size), frame);
+  SDL_SetWindowSize(window_.get(), opened_.width, opened_.height);
+  // A window manager puts a new window's frame, not the window, where the
+  // program asked; placed again, the window itself goes there.
+  SDL_SetWindowPosition(window_.get(), opened_.x, opened_.y);
+  now_ = opened_;
+}
+
 View::~View() {
+  if (displayLost()) {
+    // Every call on a lost display returns at once, but destroying a window
+    // waits for the display to confirm it, forever: the process is ending,
+    // and leaves them to it.
+    texture_.release();
+    renderer_.release();
+    window_.release();
+    return;
+  }
   texture_.reset();
   renderer_.reset();
   window_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool View::fullScreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void View::windowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!fullScreen()) {
+        now_.width = event.data1;
+        now_.height = event.data2;
+      }
+      redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!fullScreen()) {
+        now_.x = event.data1;
+        now_.y = event.data2;
+      }
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      redraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+Placement View::placement() const {
+  Placement now = asked_;
+  now.fullscreen = fullScreen();
+  if (now_.width != opened_.width || now_.height != opened_.height) now.size = {now_.width, now_.height};
+  if (now_.x != opened_.x || now_.y != opened_.y) now.position = WindowPosition{now_.x, now_.y};
+  return now;
+}
+
+void View::setTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_.get(), title.c_str());
+}
 void View::show(const Screen& screen, bool blinkOn) {
+  settle();
   // Blinking shows only on the text screen.
   const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
   if (!shown_ || screen.version() != version_ || blinks) {

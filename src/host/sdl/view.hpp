@@ -1,23 +1,35 @@
 #pragma once
 // The window and what it shows: the screen as a 320x200 texture, scaled
 // sharp (nearest pixel) into the letterboxed area of the window, redrawn
-// only when the picture changed or the window needs it.
+// only when the picture changed or the window needs it. The window opens
+// fully on the display's usable area, never smaller than 320x240, and keeps
+// track of where the player puts it.
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/colours.hpp"
+#include "host/sdl/display_loss.hpp"
+#include "host/sdl/settings.hpp"
+#include "host/sdl/window_fit.hpp"
 #include "platform/screen.hpp"
 
 namespace varlok {
 
-struct WindowOptions;
+// Where the window is: its size and place out of full screen.
+struct Placement {
+  WindowSize size;
+  std::optional<WindowPosition> position;  // none: centred
+  bool fullscreen = false;
+};
 
 class View {
  public:
   // Throws NoWindow when there is no display to open a window on.
-  explicit View(const WindowOptions& options);
+  explicit View(const Placement& placement);
   ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
@@ -25,11 +37,18 @@ class View {
   // Shows the screen as it stands; nothing is uploaded or presented when the
   // picture is the one already shown and the window needs no redraw.
   void show(const Screen& screen, bool blinkOn);
-  // The window was exposed or resized: the next show() draws again.
-  void needRedraw() { redraw_ = true; }
+  // The window was exposed, resized or moved.
+  void windowEvent(const SDL_WindowEvent& event);
   void toggleFullScreen();
   // Saves the picture as shown to varlok-NNNN.png in the current directory.
   void screenshot() const;
+  void setTitle(const std::string& title);
+
+  // Where the player left the window: the placement it opened with, save
+  // for what the player changed.
+  Placement placement() const;
+  // The connection to the display is gone: nothing shows any more.
+  bool displayLost() const { return watch_->lost(); }
 
  private:
   struct Destroy {
@@ -38,15 +57,26 @@ class View {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
   };
   void present();
+  // Puts the window on the display's usable area once the window manager
+  // has told the size of its frame, which takes a moment after it shows.
+  void settle();
+  bool fullScreen() const;
 
   std::unique_ptr<SDL_Window, Destroy> window_;
   std::unique_ptr<SDL_Renderer, Destroy> renderer_;
   std::unique_ptr<SDL_Texture, Destroy> texture_;
+  std::optional<DisplayWatch> watch_;
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
   bool shown_ = false;  // the picture holds something shown
   std::uint64_t version_ = 0;
   bool blinkOn_ = false;
   bool redraw_ = true;
+  std::string title_;
+  std::optional<std::chrono::steady_clock::time_point> settleUntil_;
+  // The placement asked for, where that put the window, and where it is now.
+  Placement asked_;
+  WindowArea opened_;
+  WindowArea now_;
 };
 
 }  // namespace varlok

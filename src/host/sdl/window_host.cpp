@@ -1,5 +1,8 @@
 #include "host/sdl/window_host.hpp"
 
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "host/window.hpp"
@@ -16,17 +19,28 @@ bool blinkOn(GameTime now) {
   return frames / 16 % 2 == 0;
 }
 
-// After a failure the message stays this long unless a key is pressed.
-constexpr auto failureShown = std::chrono::seconds(5);
+// When the program ends by itself, its last picture (the farewell, a
+// failure's message) stays this long unless a key is pressed.
+constexpr auto lastPictureShown = std::chrono::seconds(5);
 
 // While frozen the window still wakes now and then to redraw.
 constexpr int frozenWakeMs = 250;
 
+// How long the title bar tells of a change of the sound.
+constexpr auto noticeShown = std::chrono::seconds(2);
+
 }  // namespace
 
-WindowHost::WindowHost(const WindowOptions& options, bool replaying) : replaying_(replaying) {
-  view_.emplace(options);
-  audio_.emplace(options.mute);
+WindowHost::WindowHost(const WindowOptions& options, bool replaying)
+    : replaying_(replaying),
+      settingsFile_(options.settings),
+      fileSettings_(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_)),
+      opened_(withCommandLine(fileSettings_, options)),
+      mute_(opened_.mute),
+      volume_(opened_.volume),
+      keys_(opened_.arrowsMoveCannon) {
+  view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen});
+  audio_.emplace(mute_, volume_);
 }
 
 void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) {
@@ -36,14 +50,31 @@ void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneS
   std::this_thread::sleep_until(pace_.wakeAt(now, Pace::Clock::now()));
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event, &keyboard);
+  checkDisplay();
   if (closed_) throw ProgramEnd{"close"};
   if (frozen()) waitWhileFrozen(screen, now, keyboard);
+  showTitle();
   view_->show(screen, blinkOn(now));
+}
+
+void WindowHost::checkDisplay() const {
+  if (view_->displayLost()) throw MachineFailure("the display went away");
+}
+
+void WindowHost::showTitle() {
+  std::string title = "Varlok";
+  if (frozen()) {
+    title += " (paused)";
+  } else if (!notice_.empty() && Pace::Clock::now() < noticeUntil_) {
+    title += " (" + notice_ + ")";
+  }
+  view_->setTitle(title);
 }
 
 void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard) {
   audio_->hold(true);
   while (frozen() && !closed_) {
+    showTitle();
     view_->show(screen, blinkOn(now));
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, frozenWakeMs) != 0) {
@@ -51,6 +82,7 @@ void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& k
         handle(event, &keyboard);
       } while (SDL_PollEvent(&event));
     }
+    checkDisplay();
   }
   audio_->hold(false);
   if (closed_) throw ProgramEnd{"close"};
@@ -58,29 +90,74 @@ void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& k
   pace_.anchor(now, Pace::Clock::now());
 }
 
-void WindowHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) {
-  // A window the player closed goes at once; otherwise the last picture
-  // shows while the last of the sound plays out.
-  if (!closed_) {
+void WindowHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) {
+  // A window the player closed goes at once, and one whose display went
+  // away shows nothing more; otherwise the last picture shows while the
+  // last of the sound plays out.
+  if (!closed_ && !view_->displayLost()) {
     audio_->play(sound, now);
+    showTitle();
     view_->show(screen, blinkOn(now));
-    if (failed) waitForKey(screen, now);
+    if (lingers) waitForKey(screen, now);
     audio_->drain();
   }
+  saveSettings();
   audio_.reset();
   view_.reset();
 }
 
 void WindowHost::waitForKey(const Screen& screen, GameTime now) {
-  const auto giveUp = Pace::Clock::now() + failureShown;
+  const auto giveUp = Pace::Clock::now() + lastPictureShown;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Pace::Clock::now()).count();
     if (left <= 0) return;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0 && handle(event, nullptr)) return;
-    if (closed_) return;
+    if (closed_ || view_->displayLost()) return;
+    showTitle();
     view_->show(screen, blinkOn(now));
   }
+}
+
+void WindowHost::saveSettings() {
+  if (settingsFile_.empty()) return;
+  Settings now = opened_;
+  const Placement placement = view_->placement();
+  if (placement.size != windowSize(opened_)) now.size = placement.size;
+  now.position = placement.position;
+  now.fullscreen = placement.fullscreen;
+  now.mute = mute_;
+  now.volume = volume_;
+  try {
+    varlok::saveSettings(remembered(fileSettings_, opened_, now), settingsFile_);
+  } catch (const std::runtime_error& error) {
+    std::cerr << "varlok: " << error.what() << " (the settings are not kept)\n";
+  }
+}
+
+void WindowHost::obey(HostCommand command) {
+  switch (command) {
+    case HostCommand::toggleFullScreen:
+      view_->toggleFullScreen();
+      return;
+    case HostCommand::screenshot:
+      view_->screenshot();
+      return;
+    case HostCommand::louder:
+    case HostCommand::softer:
+      volume_ = std::clamp(volume_ + (command == HostCommand::louder ? volumeStep : -volumeStep), 0, 100);
+      mute_ = false;
+      break;
+    case HostCommand::toggleMute:
+      mute_ = !mute_;
+      break;
+    case HostCommand::none:
+      return;
+  }
+  audio_->setVolume(volume_);
+  audio_->setMute(mute_);
+  notice_ = mute_ ? "sound off" : "volume " + std::to_string(volume_) + "%";
+  noticeUntil_ = Pace::Clock::now() + noticeShown;
 }
 
 bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
@@ -90,6 +167,7 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       closed_ = true;
       break;
     case SDL_WINDOWEVENT:
+      view_->windowEvent(event.window);
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           closed_ = true;
@@ -100,7 +178,6 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
           minimised_ = false;
-          view_->needRedraw();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           hadFocus_ = true;
@@ -108,10 +185,6 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           focused_ = false;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          view_->needRedraw();
           break;
         default:
           break;
@@ -122,15 +195,9 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       const SDL_Keysym& key = event.key.keysym;
       const bool repeat = event.key.repeat != 0;
       const KeyPress press = keys_.press(key.scancode, key.mod, repeat);
-      switch (press.command) {
-        case HostCommand::toggleFullScreen:
-          view_->toggleFullScreen();
-          return false;
-        case HostCommand::screenshot:
-          view_->screenshot();
-          return false;
-        case HostCommand::none:
-          break;
+      if (press.command != HostCommand::none) {
+        obey(press.command);
+        return false;
       }
       if (typing && !press.key.empty()) keyboard->type(press.key);
       return !repeat;
@@ -140,6 +207,17 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
         if (typing) keyboard->type(std::move(typed));
       }
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION: {
+      // The pad types as the keyboard does, so its keys are recorded and
+      // replay the same.
+      const Pads::Input input = pads_.handle(event);
+      if (typing && !input.key.empty()) keyboard->type(std::string(input.key));
+      keys_.other();
+      return input.pressed;
+    }
     default:
       keys_.other();
       break;

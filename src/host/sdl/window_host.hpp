@@ -1,16 +1,23 @@
 #pragma once
 // The window host: at each frame boundary it queues the sound of the frame,
 // sleeps until real time catches up with game time, types the keys that
-// arrived into the machine's keyboard and shows the screen. Game time stands
-// still while the window is minimised, or after it had the focus and lost it.
+// arrived (from the keyboard and the pads) into the machine's keyboard and
+// shows the screen. Game time stands still while the window is minimised, or
+// after it had the focus and lost it, and the title bar says so. The
+// settings are read when it opens and what the player changed is written
+// back when it closes.
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
 #include "host/sdl/pace.hpp"
+#include "host/sdl/pads.hpp"
+#include "host/sdl/settings.hpp"
 #include "host/sdl/view.hpp"
 #include "host/window.hpp"
 #include "platform/host.hpp"
@@ -23,29 +30,44 @@ class WindowHost final : public Host {
   WindowHost(const WindowOptions& options, bool replaying);
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override;
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool failed) override;
+  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override;
 
   // Right after a frame: how long until the last of its sound is heard,
   // that is how far the sound trails the picture (the pace benchmark's).
   std::chrono::microseconds soundLatency() const { return audio_ ? audio_->latency() : std::chrono::microseconds{}; }
 
  private:
-  // Returns whether the player pressed a key (for the wait after a failure).
+  // Returns whether the player pressed a key or a pad's button (for the
+  // wait at the end).
   bool handle(const SDL_Event& event, Keyboard* keyboard);
+  void obey(HostCommand command);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
+  void showTitle();
   void waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard);
   void waitForKey(const Screen& screen, GameTime now);
+  // Throws when the display went away under the window.
+  void checkDisplay() const;
+  void saveSettings();
 
   bool replaying_;
+  std::filesystem::path settingsFile_;
+  Settings fileSettings_;
+  Settings opened_;  // the settings the window opened with
+  bool mute_;
+  int volume_;
   // Both go at the end of the run, so the window closes there.
   std::optional<View> view_;
   std::optional<AudioOut> audio_;
+  Pads pads_;
   KeyTranslator keys_;
   Pace pace_;
   bool minimised_ = false;
   bool hadFocus_ = false;
   bool focused_ = false;
   bool closed_ = false;
+  // A change of the sound shows in the title bar for a moment.
+  std::string notice_;
+  Pace::Clock::time_point noticeUntil_;
 };
 
 }  // namespace varlok
