@@ -17,12 +17,12 @@ struct NoWindow : std::runtime_error {
 struct WindowOptions {
   // From the command line: each one given wins over the settings, for this
   // run only.
-  std::optional<bool> fullscreen;
-  std::optional<int> scale;  // the window N times 320x240
-  std::optional<bool> mute;
+  std::optional<bool> fullscreen{};
+  std::optional<int> scale{};  // the window N times 320x240
+  std::optional<bool> mute{};
   // The settings file, read when the window opens and written when it
   // closes; empty for none.
-  std::filesystem::path settings;
+  std::filesystem::path settings{};
 };
 
 // A window with sound, at the real pace. `replaying`: the keys come from a

@@ -122,7 +122,9 @@ TEST(KeyMapping, TheWindowKeepsItsOwnKeys) {
     EXPECT_EQ(keys.press(c.scancode, c.modifiers, true).command, c.repeats ? c.command : HostCommand::none)
         << c.scancode;
     // Ctrl+M's own text types nothing either.
-    if ((c.modifiers & KMOD_CTRL) != 0) EXPECT_TRUE(keys.text("m").empty()) << c.scancode;
+    if ((c.modifiers & KMOD_CTRL) != 0) {
+      EXPECT_TRUE(keys.text("m").empty()) << c.scancode;
+    }
   }
 }
 

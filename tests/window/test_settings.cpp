@@ -1,0 +1,239 @@
+// The settings file: read line by line with damaged lines told of and
+// ignored, written whole through a temporary file, what the player changed
+// remembered, and the command line winning for one run. No display needed.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/sdl/settings.hpp"
+#include "support/temp_dir.hpp"
+
+namespace varlok {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  Settings settings;
+  std::vector<std::string> problems;
+};
+
+Settings with(void (*change)(Settings&)) {
+  Settings s;
+  change(s);
+  return s;
+}
+
+TEST(Settings, ReadLineByLine) {
+  const std::vector<ReadCase> cases{
+      {"empty", "", {}, {}},
+      {"comments and blank lines", "# a comment\n\n   \n  # indented\n", {}, {}},
+      {"every key",
+       "size = 1024x768\nposition = -10,20\nfullscreen = yes\nscale = 4\nmute = on\nvolume = 70\narrows = machine\n",
+       Settings{WindowSize{1024, 768}, WindowPosition{-10, 20}, true, 4, true, 70, false},
+       {}},
+      {"spaces and CRLF", "  volume=40 \r\nscale\t=\t2\r\n", with([](Settings& s) { s.volume = 40, s.scale = 2; }), {}},
+      {"empty size and position mean none", "size = 640x480\nsize =\nposition = 1,2\nposition = \n", {}, {}},
+      {"the last of a key wins", "volume = 10\nvolume = 20\n", with([](Settings& s) { s.volume = 20; }), {}},
+      {"damaged lines are told of and the rest kept",
+       "volume = 30\nthis is no setting\nscale = 0\nscale = 17\nfullscreen = maybe\narrows = both\nmute = yes\n",
+       with([](Settings& s) { s.volume = 30, s.mute = true; }),
+       {"line 2: not \"key = value\": \"this is no setting\"",
+        "line 3: scale takes a whole number from 1 to 16, not \"0\"",
+        "line 4: scale takes a whole number from 1 to 16, not \"17\"",
+        "line 5: fullscreen takes yes or no, not \"maybe\"", "line 6: arrows takes cannon or machine, not \"both\""}},
+      {"unknown keys", "colour = blue\n= 3\nvolume = 50\n", with([](Settings& s) { s.volume = 50; }),
+       {"line 1: unknown setting \"colour\"", "line 2: unknown setting \"\""}},
+      {"huge and odd values",
+       "volume = 99999999999999999999\nsize = 100000x100000\nsize = 319x240\nposition = 1,2,3\nvolume = 5.5\n"
+       "volume = -0\nscale = 0x3\n",
+       with([](Settings& s) { s.volume = 0; }),
+       {"line 1: volume takes a whole number from 0 to 100, not \"99999999999999999999\"",
+        "line 2: size takes WIDTHxHEIGHT from 320x240 to 16384x16384, or nothing, not \"100000x100000\"",
+        "line 3: size takes WIDTHxHEIGHT from 320x240 to 16384x16384, or nothing, not \"319x240\"",
+        "line 4: position takes X,Y from -16384 to 16384, or nothing, not \"1,2,3\"",
+        "line 5: volume takes a whole number from 0 to 100, not \"5.5\"",
+        "line 7: scale takes a whole number from 1 to 16, not \"0x3\""}},
+      {"a value told of is cut short and printable", "volume = " + std::string(50, '9') + "\x01\n", {},
+       {"line 1: volume takes a whole number from 0 to 100, not \"" + std::string(40, '9') + "...\""}},
+  };
+  for (const ReadCase& c : cases) {
+    const SettingsRead read = readSettings(c.text);
+    EXPECT_EQ(read.settings, c.settings) << c.name;
+    EXPECT_EQ(read.problems, c.problems) << c.name;
+  }
+}
+
+TEST(Settings, WhatIsWrittenReadsBackTheSame) {
+  const std::vector<Settings> cases{
+      {},
+      Settings{WindowSize{1600, 1200}, WindowPosition{-30, 4000}, true, 16, true, 0, false},
+  };
+  for (const Settings& settings : cases) {
+    const std::string text = settingsText(settings);
+    const SettingsRead read = readSettings(text);
+    EXPECT_EQ(read.settings, settings) << text;
+    EXPECT_TRUE(read.problems.empty()) << text;
+    // Every key is explained by a comment above it.
+    EXPECT_NE(text.find("# The arrow keys"), std::string::npos);
+  }
+}
+
+TEST(Settings, TheCommandLineWinsForOneRun) {
+  const Settings file{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, true};
+  struct Case {
+    const char* name;
+    WindowOptions options;
+    Settings run;
+    WindowSize size;
+  };
+  const std::vector<Case> cases{
+      {"nothing given", {}, file, {800, 600}},
+      {"--scale replaces the remembered size",
+       {.scale = 4},
+       Settings{std::nullopt, WindowPosition{5, 6}, false, 4, false, 40, true},
+       {1280, 960}},
+      {"--fullscreen and --mute",
+       {.fullscreen = true, .mute = true},
+       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, true, 2, true, 40, true},
+       {800, 600}},
+  };
+  for (const Case& c : cases) {
+    const Settings run = withCommandLine(file, c.options);
+    EXPECT_EQ(run, c.run) << c.name;
+    EXPECT_EQ(windowSize(run), c.size) << c.name;
+  }
+  EXPECT_EQ(windowSize(Settings{}), (WindowSize{960, 720}));
+}
+
+TEST(Settings, OnlyWhatThePlayerChangedIsRemembered) {
+  const Settings file{std::nullopt, std::nullopt, false, 2, false, 40, true};
+  // Opened with --scale 5 --mute from the command line.
+  const Settings opened{std::nullopt, std::nullopt, false, 5, true, 40, true};
+  Settings untouched = opened;
+  EXPECT_EQ(remembered(file, opened, untouched), file);
+
+  Settings played = opened;
+  played.size = WindowSize{700, 500};
+  played.position = WindowPosition{10, 20};
+  played.fullscreen = true;
+  played.volume = 60;
+  const Settings kept = remembered(file, opened, played);
+  // The scale and the mute of the command line stay out of the file.
+  EXPECT_EQ(kept, (Settings{WindowSize{700, 500}, WindowPosition{10, 20}, true, 2, false, 60, true}));
+}
+
+struct FileCase {
+  const char* name;
+  const char* content;  // nullptr: no file
+  Settings settings;
+  std::string errors;  // standard error, with FILE for the file's path
+};
+
+TEST(Settings, LoadingTellsEachProblemOnceOnStandardError) {
+  const std::vector<FileCase> cases{
+      {"missing", nullptr, {}, ""},
+      {"empty", "", {}, ""},
+      {"damaged", "volume = 20\nvolume = loud\nkey\n", with([](Settings& s) { s.volume = 20; }),
+       "varlok: FILE: line 2: volume takes a whole number from 0 to 100, not \"loud\" (ignored)\n"
+       "varlok: FILE: line 3: not \"key = value\": \"key\" (ignored)\n"},
+  };
+  for (const FileCase& c : cases) {
+    const test::TempDir dir;
+    const std::string path = dir.file("varlok.conf");
+    if (c.content != nullptr) std::ofstream(path) << c.content;
+    testing::internal::CaptureStderr();
+    const Settings settings = loadSettings(path);
+    std::string errors = testing::internal::GetCapturedStderr();
+    for (auto at = errors.find(path); at != std::string::npos; at = errors.find(path)) errors.replace(at, path.size(), "FILE");
+    EXPECT_EQ(settings, c.settings) << c.name;
+    EXPECT_EQ(errors, c.errors) << c.name;
+  }
+}
+
+TEST(Settings, AnOverlongFileKeepsItsWholeLinesWithinTheBound) {
+  const test::TempDir dir;
+  const std::string path = dir.file("varlok.conf");
+  {
+    std::ofstream out(path);
+    out << "volume = 30\n";
+    for (int i = 0; i < 10'000; ++i) out << "# a comment to make the file long\n";
+    out << "volume = 90\n";
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadSettings(path).volume, 30);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("longer than 64 KiB"), std::string::npos);
+}
+
+TEST(Settings, SavedWholeThroughATemporaryFile) {
+  const test::TempDir dir;
+  // The folder is made when missing.
+  const std::filesystem::path path = dir.path() / "config" / "varlok" / "varlok.conf";
+  Settings settings;
+  settings.volume = 30;
+  saveSettings(settings, path);
+  EXPECT_EQ(loadSettings(path), settings);
+  const auto written = std::filesystem::last_write_time(path);
+
+  // The same settings again leave the file as it is.
+  saveSettings(settings, path);
+  EXPECT_EQ(std::filesystem::last_write_time(path), written);
+
+  // A link to a file elsewhere stays a link; its target is rewritten.
+  const std::filesystem::path target = dir.path() / "kept.conf";
+  std::filesystem::rename(path, target);
+  std::filesystem::create_symlink(target, path);
+  settings.volume = 70;
+  saveSettings(settings, path);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(loadSettings(target).volume, 70);
+
+  // No temporary file is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".varlok.conf.", 0), std::string::npos) << entry.path();
+  }
+}
+
+TEST(Settings, AFileThatCannotBeWrittenIsOneLineAndTheOldFileStays) {
+  const test::TempDir dir;
+  // A file where the folder should be: no folder can be made there, even by
+  // root, who may write into a read-only folder.
+  std::ofstream(dir.file("config")) << "not a folder";
+  const std::filesystem::path inFile = dir.path() / "config" / "varlok" / "varlok.conf";
+  try {
+    saveSettings(Settings{}, inFile);
+    FAIL() << "saved into a file";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("cannot write the settings " + inFile.string() + ": ", 0), 0u)
+        << error.what();
+  }
+  // A write that fails half way, as on a full disk (here the file size
+  // limit): the old file stays whole and no temporary file is left.
+  const std::filesystem::path kept = dir.path() / "varlok.conf";
+  std::ofstream(kept) << "volume = 20\n";
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{16, old.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  try {
+    saveSettings(Settings{}, kept);
+    ADD_FAILURE() << "saved past the size limit";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write the settings " + kept.string() + ": File too large");
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(loadSettings(kept).volume, 20);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // config, varlok.conf
+}
+
+}  // namespace
+}  // namespace varlok
