@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config python3
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox
+  dpkg-dev man-db desktop-file-utils appstream help2man gzip
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
 )

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The installed program and its package, checked with the desktop's own tools.
+
+usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE
+
+  install  `cmake --install` into a scratch folder (prefix and DESTDIR):
+           every file in place, the menu entry and the AppStream metadata
+           valid, the manual page rendered, the icons square PNGs
+  package  `cpack -G DEB`: its dependencies named, resolved by apt-get (a
+           simulation), and the program unpacked from it runs
+  keys     the README's key table and --help list the same keys
+"""
+import argparse
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ICON_SIZES = [16, 32, 48, 64, 128, 256]
+APP_ID = "org.varlok.Varlok"
+
+
+def run(*command, **options):
+    finished = subprocess.run([str(part) for part in command], capture_output=True, text=True, **options)
+    if finished.returncode != 0:
+        sys.exit(f"{' '.join(map(str, command))} failed ({finished.returncode}):\n"
+                 f"{finished.stdout}{finished.stderr}")
+    return finished.stdout
+
+
+def program_version(binary):
+    return run(binary, "--version").split()[-1]
+
+
+def check_install(build, scratch):
+    run("cmake", "--install", build, "--prefix", "/opt/varlok", env={**os.environ, "DESTDIR": str(scratch)})
+    root = scratch / "opt" / "varlok"
+    share = root / "share"
+    expected = [root / "bin" / "varlok", share / "applications" / f"{APP_ID}.desktop",
+                share / "metainfo" / f"{APP_ID}.metainfo.xml", share / "man" / "man6" / "varlok.6.gz",
+                share / "doc" / "varlok" / "README.md", share / "doc" / "varlok" / "copyright"]
+    expected += [share / "icons" / "hicolor" / f"{n}x{n}" / "apps" / "varlok.png" for n in ICON_SIZES]
+    found = sorted(p for p in scratch.rglob("*") if p.is_file())
+    if found != sorted(expected):
+        sys.exit("installed files differ:\n  " + "\n  ".join(map(str, found)))
+
+    desktop = share / "applications" / f"{APP_ID}.desktop"
+    run("desktop-file-validate", desktop)
+    if "Exec=varlok --user-hiscore\n" not in desktop.read_text():
+        sys.exit("the menu entry does not keep the high score in the user's folder")
+    metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
+    run("appstreamcli", "validate", "--no-net", metainfo)
+    newest = re.search(r'<release version="([^"]+)"', metainfo.read_text()).group(1)
+    if newest != program_version(root / "bin" / "varlok"):
+        sys.exit(f"the metadata's newest release is {newest}, the program's version is not")
+
+    page = run("man", "-l", share / "man" / "man6" / "varlok.6.gz", env={**os.environ, "MANWIDTH": "100"})
+    for needed in ["SYNOPSIS", "--user-hiscore", "Ctrl+M", "varlok.conf", "FILES"]:
+        if needed not in page:
+            sys.exit(f"the manual page lacks {needed}:\n{page}")
+
+    for size in ICON_SIZES:
+        data = (share / "icons" / "hicolor" / f"{size}x{size}" / "apps" / "varlok.png").read_bytes()
+        width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
+        if data[:8] != b"\x89PNG\r\n\x1a\n" or (width, height) != (size, size) or (depth, colour) != (8, 6):
+            sys.exit(f"icon {size}: {width}x{height}, depth {depth}, colour type {colour}; wanted RGBA")
+    print(f"install: {len(found)} files in place; menu entry, metadata and manual page valid")
+
+
+def check_package(build, scratch):
+    run("cpack", "-G", "DEB", "-B", scratch, cwd=build)
+    debs = list(scratch.glob("varlok_*.deb"))
+    if len(debs) != 1:
+        sys.exit(f"cpack made {debs}")
+    deb = debs[0]
+    info = run("dpkg-deb", "-I", deb)
+    depends = re.search(r"^ Depends: (.*)$", info, re.MULTILINE)
+    if not depends or "libsdl2-2.0-0" not in depends.group(1) or "libpng16-16" not in depends.group(1):
+        sys.exit(f"the package does not name the libraries it needs:\n{info}")
+    run("apt-get", "install", "-s", "--no-install-recommends", deb.resolve())
+    unpacked = scratch / "unpacked"
+    run("dpkg", "-x", deb, unpacked)
+    version = program_version(unpacked / "usr" / "bin" / "varlok")
+    print(f"package: {deb.name}, {deb.stat().st_size} bytes, version {version}; "
+          f"Depends: {depends.group(1)}")
+
+
+def check_keys(build, source):
+    binary = next(build.glob("src/app/varlok"))
+    help_text = run(binary, "--help")
+    listed = help_text.split("\nKeys:\n", 1)[1].split("\n\n", 1)[0].splitlines()
+    readme = (source / "README.md").read_text()
+    table = readme.split("| key | pad | does |\n|---|---|---|\n", 1)[1].split("\n\n", 1)[0].splitlines()
+    rows = [[cell.strip() for cell in line.strip("|").split("|")] for line in table]
+    wanted = []
+    for keys, pad, does in rows:
+        line = f"  {keys}".ljust(max(len(keys) + 4, 24)) + does
+        wanted.append(line + (f"; pad: {pad}" if pad else ""))
+    if listed != wanted:
+        sys.exit("--help and the README's key table differ:\n" + "\n".join(listed) + "\n--\n" + "\n".join(wanted))
+    print(f"keys: the README and --help list the same {len(rows)} keys")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("check", choices=["install", "package", "keys"])
+    parser.add_argument("--build", type=Path, required=True)
+    parser.add_argument("--source", type=Path, required=True)
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="varlok-desktop-") as folder:
+        scratch = Path(folder)
+        if options.check == "install":
+            check_install(options.build, scratch)
+        elif options.check == "package":
+            check_package(options.build, scratch)
+        else:
+            check_keys(options.build, options.source)
+
+
+if __name__ == "__main__":
+    main()
