@@ -104,7 +104,9 @@ def run_case(binary, case, window, folder):
                "--trace", trace, "--dump-screen", screen]
     if not window:
         command.insert(1, "--headless")
-    finished = subprocess.run([str(part) for part in command], cwd=folder, capture_output=True,
+    # A window keeps its settings in the case's own folder, never the user's.
+    environment = dict(os.environ, XDG_CONFIG_HOME=str(folder / "config"))
+    finished = subprocess.run([str(part) for part in command], cwd=folder, capture_output=True, env=environment,
                               text=True, timeout=300)
     trace_text = trace.read_text()
     return finished, trace_text, screen.read_bytes(), hiscore.read_bytes()

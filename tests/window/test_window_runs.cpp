@@ -36,9 +36,17 @@ class WindowRun : public ::testing::Test {
   }
 
   // The program in the window, to its end.
+  // A window on the test's display, its settings and data in the test's
+  // folder.
+  test::Environment inWindowEnvironment(const std::string& audio = "SDL_AUDIODRIVER=dummy") const {
+    return {"DISPLAY=" + x.display(), audio, "XDG_CONFIG_HOME=" + dir.file("config"),
+            "XDG_DATA_HOME=" + dir.file("data")};
+  }
+
   int inWindow(std::vector<std::string> arguments, test::Environment environment = {"SDL_AUDIODRIVER=dummy"}) {
     arguments.insert(arguments.begin(), varlok);
     environment.push_back("DISPLAY=" + x.display());
+    environment.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
     Child child(arguments, environment, dir.path().string(), dir.file("window.err"));
     return child.wait(120s);
   }
@@ -165,7 +173,7 @@ std::string lastLine(const std::string& text) {
 
 TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
-             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
@@ -175,11 +183,12 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
     test::xdotool(x.display(), "key y space");
     return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
   }));
-  // The keypad with Num Lock off and on, grey keys, a shifted letter, and the
-  // window's own screenshot and full-screen keys, which type nothing.
-  test::xdotool(
-      x.display(),
-      "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right F1 shift+a F12 F11 F11");
+  // The keypad with Num Lock off and on, grey keys, the arrows that move the
+  // cannon, a shifted letter, and the window's own screenshot, full-screen
+  // and volume keys, which type nothing.
+  test::xdotool(x.display(),
+                "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right Left Up F1 shift+a F12 "
+                "F11 F11 ctrl+Down ctrl+m ctrl+m ctrl+Up");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(test::waitUntil(60s, [&] {
     test::xdotool(x.display(), "key x");
@@ -196,7 +205,7 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
       keys.push_back(line.substr(space + 1));
     }
   }
-  const std::vector<std::string> expected{"Del", ".", "0", "Ins", "Right", "F1", "A"};
+  const std::vector<std::string> expected{"Del", ".", "0", "Ins", "Del", "Ins", "Up", "F1", "A"};
   const auto found = std::search(keys.begin(), keys.end(), expected.begin(), expected.end());
   EXPECT_NE(found, keys.end()) << typed;
 
@@ -216,7 +225,7 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
   Child game({varlok, "--keys", "game.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
-             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -228,7 +237,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
 
 TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
   Child game({varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "w.trace"},
-             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(), dir.file("window.err"));
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -260,7 +269,7 @@ class FailedRun : public WindowRun {
   void SetUp() override {
     WindowRun::SetUp();
     game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"},
-                 test::Environment{"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, dir.path().string(),
+                 inWindowEnvironment(), dir.path().string(),
                  dir.file("window.err"));
     ASSERT_TRUE(test::waitUntil(60s, [&] {
       return readText(dir.file("window.err")).find("varlok: Too many files\n") != std::string::npos;
@@ -287,7 +296,8 @@ TEST_F(FailedRun, AKeyEndsTheWaitSooner) {
 
 TEST(NoDisplay, OneLineAndStatusOne) {
   const test::TempDir dir;
-  Child game({varlok}, {"DISPLAY", "WAYLAND_DISPLAY"}, dir.path().string(), dir.file("err"));
+  Child game({varlok}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME=" + dir.file("config")}, dir.path().string(),
+             dir.file("err"));
   EXPECT_EQ(game.wait(60s), 1);
   const std::string error = readText(dir.file("err"));
   EXPECT_EQ(error.rfind("varlok: cannot open a window: ", 0), 0u) << error;

@@ -3,6 +3,7 @@
 // (a free display number chosen by the server), the program started as a
 // child with the environment the test gives, and xdotool to type into it.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -184,6 +185,127 @@ inline void setFocus(const std::string& display, unsigned long window) {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XSetInputFocus(x, window == 0 ? None : window, RevertToNone, CurrentTime);
   XCloseDisplay(x);
+}
+
+// A window manager on the display, as a desktop has one: it draws frames,
+// keeps the windows' minimum sizes, minimises and gives the focus.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      const int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, 1);
+      dup2(nothing, 2);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Ready once it owns the screen's window manager selection.
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return;
+    const Atom selection = XInternAtom(x, "WM_S0", False);
+    for (int tries = 0; tries < 200 && !ready_; ++tries) {
+      ready_ = XGetSelectionOwner(x, selection) != None;
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(x);
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
+
+// A window's own area on the screen, and the frame the window manager put
+// around it.
+struct Placed {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  long frameLeft = 0;
+  long frameRight = 0;
+  long frameTop = 0;
+  long frameBottom = 0;
+};
+
+inline Placed placed(const std::string& display, unsigned long window) {
+  Placed found;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return found;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x, window, &attributes) != 0) {
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &found.x, &found.y, &child);
+    found.width = attributes.width;
+    found.height = attributes.height;
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (count == 4) {
+      const auto* extents = reinterpret_cast<const long*>(data);
+      found.frameLeft = extents[0];
+      found.frameRight = extents[1];
+      found.frameTop = extents[2];
+      found.frameBottom = extents[3];
+    }
+    XFree(data);
+  }
+  XCloseDisplay(x);
+  return found;
+}
+
+// The window's title as the window manager shows it.
+inline std::string titleOf(const std::string& display, unsigned long window) {
+  std::string title;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return title;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  char* name = nullptr;
+  if (XFetchName(x, window, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  XCloseDisplay(x);
+  return title;
+}
+
+// What one window shows, every pixel; empty once the window is gone.
+inline std::vector<unsigned long> grabWindow(const std::string& display, unsigned long window) {
+  std::vector<unsigned long> pixels;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return pixels;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x, window, &attributes) != 0) {
+    if (XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+      for (int y = 0; y < attributes.height; ++y) {
+        for (int column = 0; column < attributes.width; ++column) pixels.push_back(XGetPixel(image, column, y));
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(x);
+  return pixels;
 }
 
 // What the screen shows, every pixel.
