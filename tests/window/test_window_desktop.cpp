@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,20 +224,29 @@ TEST_F(Desktop, TheFarewellStaysUntilAKeyOrFiveSeconds) {
   ASSERT_EQ(game->wait(20s), 0) << readText(dir.file("window.err"));
   EXPECT_NE(lines(readText(dir.file("w.trace"))).back().find("\"why\":\"farewell\""), std::string::npos);
 
-  // A key ends the wait at once.
+  // A key ends the wait at once: pressed once the picture stood still for a
+  // second, the window goes soon after.
   game = start({"--keys", "farewell.keys", "--hiscore", "h"});
   window = test::findWindow(x.display());
   ASSERT_NE(window, 0u);
-  // The farewell shows once the picture stands still for a second.
-  ASSERT_TRUE(test::waitUntil(30s, [&] {
-    const auto before = test::grabWindow(x.display(), window);
-    std::this_thread::sleep_for(1s);
-    return !before.empty() && test::grabWindow(x.display(), window) == before;
-  }));
-  const auto pressed = std::chrono::steady_clock::now();
-  test::xdotool(x.display(), "key space");
-  ASSERT_EQ(game->wait(20s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+  std::optional<std::chrono::steady_clock::time_point> pressed;
+  auto changed = std::chrono::steady_clock::now();
+  std::vector<unsigned long> last;
+  for (;;) {
+    auto picture = test::grabWindow(x.display(), window);
+    const auto now = std::chrono::steady_clock::now();
+    if (picture.empty()) break;
+    if (picture != last) changed = now;
+    if (!pressed && now - changed > 1s) {
+      test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window) + " key space");
+      pressed = now;
+    }
+    last = std::move(picture);
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(pressed) << "the window went before its picture stood still";
+  EXPECT_LT(std::chrono::steady_clock::now() - *pressed, 3s);
+  EXPECT_EQ(game->wait(20s), 0);
 }
 
 TEST_F(Desktop, ADisplayKilledUnderTheRunEndsItInOrder) {

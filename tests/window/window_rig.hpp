@@ -147,10 +147,10 @@ inline int xdotool(const std::string& display, const std::string& arguments) {
   return std::system(command.c_str());
 }
 
-// The program's window, once it shows (0 if it never does within 20 s).
+// The program's window, once it shows (0 if it never does within 60 s).
 inline unsigned long findWindow(const std::string& display) {
   const std::string command =
-      "DISPLAY=" + display + " timeout 20 xdotool search --sync --onlyvisible --name '^Varlok$'";
+      "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --name '^Varlok'";
   FILE* out = popen(command.c_str(), "r");
   if (out == nullptr) return 0;
   unsigned long window = 0;

@@ -56,10 +56,6 @@ WindowArea usableArea(const std::optional<WindowPosition>& position, WindowSize 
   return {usable.x, usable.y, usable.w, usable.h};
 }
 
-// A window manager tells the size of its frame within a few frames of the
-// window showing; after this long without one, there is none.
-constexpr auto framelessAfter = std::chrono::seconds(2);
-
 }  // namespace
 
 View::View(const Placement& placement) : asked_(placement) {
@@ -87,22 +83,20 @@ View::View(const Placement& placement) : asked_(placement) {
   watch_.emplace(window_.get());
   title_ = "Varlok";
   opened_ = now_ = area;
-  // A window without a frame, or in full screen, is where it was put.
-  if (!placement.fullscreen) settleUntil_ = std::chrono::steady_clock::now() + framelessAfter;
+  // A window in full screen is where it belongs.
+  settled_ = placement.fullscreen;
   showCursor(window_.get());
   SDL_StartTextInput();
 }
 
 void View::settle() {
-  if (!settleUntil_) return;
+  if (settled_) return;
   Frame frame;
-  const bool known = SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-                     (frame.top | frame.left | frame.bottom | frame.right) != 0;
-  if (!known) {
-    if (std::chrono::steady_clock::now() > *settleUntil_) settleUntil_.reset();
+  if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      (frame.top | frame.left | frame.bottom | frame.right) == 0) {
     return;
   }
-  settleUntil_.reset();
+  settled_ = true;
   if (fullScreen()) return;
   opened_ = fitWindow(asked_.size, asked_.position, usableArea(asked_.position, asked_.size), frame);
   SDL_SetWindowSize(window_.get(), opened_.width, opened_.height);

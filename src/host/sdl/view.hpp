@@ -6,7 +6,6 @@
 // track of where the player puts it.
 #include <SDL.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +57,8 @@ class View {
   };
   void present();
   // Puts the window on the display's usable area once the window manager
-  // has told the size of its frame, which takes a moment after it shows.
+  // has told the size of its frame, which takes a moment after it shows (a
+  // busy one may take seconds; without one there is never a frame).
   void settle();
   bool fullScreen() const;
 
@@ -72,7 +72,7 @@ class View {
   bool blinkOn_ = false;
   bool redraw_ = true;
   std::string title_;
-  std::optional<std::chrono::steady_clock::time_point> settleUntil_;
+  bool settled_ = false;
   // The placement asked for, where that put the window, and where it is now.
   Placement asked_;
   WindowArea opened_;
