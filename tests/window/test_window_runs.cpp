@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,61 @@ TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
   ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--trace", "h.trace"}),
             0);
   EXPECT_EQ(readText(dir.file("w.trace")), readText(dir.file("h.trace")));
+}
+
+TEST_F(WindowRun, SettingsThatCannotBeWrittenCostOneLineNotTheGame) {
+  // A file where the settings folder should be.
+  std::ofstream(dir.file("config")) << "not a folder";
+  ASSERT_EQ(inWindow({"--keys", "game.keys", "--max-polls", "2", "--hiscore", "w.hiscore"}), 0);
+  EXPECT_EQ(readText(dir.file("window.err")), "varlok: cannot write the settings " +
+                                                  dir.file("config/varlok/varlok.conf") +
+                                                  ": Not a directory (the settings are not kept)\n");
+}
+
+TEST(Headless, NeverReadsOrWritesTheSettings) {
+  const test::TempDir dir;
+  std::filesystem::create_directories(dir.file("config/varlok"));
+  std::ofstream(dir.file("config/varlok/varlok.conf")) << "damaged\n";
+  Child game({varlok, "--headless", "--max-polls", "10", "--hiscore", "h"}, {"XDG_CONFIG_HOME=" + dir.file("config")},
+             dir.path().string(), dir.file("err"));
+  EXPECT_EQ(game.wait(60s), 0);
+  EXPECT_EQ(readText(dir.file("err")), "");
+  EXPECT_EQ(readText(dir.file("config/varlok/varlok.conf")), "damaged\n");
+}
+
+TEST(Headless, TheUserHighScoreIsKeptInTheDataFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    test::Environment environment;  // HOME is the test's folder
+    const char* made;               // the high-score file made, in the test's folder
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"from a terminal", {}, {}, "HISCORE", 0},
+      {"from the menu", {"--user-hiscore"}, {"XDG_DATA_HOME=DIR/data"}, "data/varlok/HISCORE", 0},
+      {"from the menu, the default folder", {"--user-hiscore"}, {"XDG_DATA_HOME"}, ".local/share/varlok/HISCORE", 0},
+      {"a relative folder is no folder", {"--user-hiscore"}, {"XDG_DATA_HOME=data"}, ".local/share/varlok/HISCORE", 0},
+      {"two high-score files", {"--user-hiscore", "--hiscore", "h"}, {}, nullptr, 2},
+      {"nowhere to keep it", {"--user-hiscore"}, {"XDG_DATA_HOME", "HOME"}, nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    std::vector<std::string> arguments{varlok, "--headless", "--max-polls", "10"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    test::Environment environment{"HOME=" + dir.path().string()};
+    for (std::string change : c.environment) {
+      if (const auto at = change.find("DIR"); at != std::string::npos) change.replace(at, 3, dir.path().string());
+      environment.push_back(change);
+    }
+    Child game(arguments, environment, dir.path().string(), dir.file("err"));
+    EXPECT_EQ(game.wait(60s), c.status) << c.name << ": " << readText(dir.file("err"));
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.path().filename() == "HISCORE") made.push_back(entry.path().lexically_relative(dir.path()).string());
+    }
+    EXPECT_EQ(made, c.made ? std::vector<std::string>{c.made} : std::vector<std::string>{}) << c.name;
+  }
 }
 
 // The high-score file cannot be made: the machine fails at the title.
