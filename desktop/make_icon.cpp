@@ -59,7 +59,8 @@ bool writeIcon(const Bat& bat, int size, const std::string& path) {
     for (int x = 0; x < bat.width * scale; ++x) {
       const std::uint32_t colour = bat.rgba[static_cast<std::size_t>(y / scale * bat.width + x / scale)];
       png_byte* pixel = &pixels[static_cast<std::size_t>(((top + y) * size + left + x) * 4)];
-      for (int channel = 0; channel < 4; ++channel) pixel[channel] = static_cast<png_byte>(colour >> (24 - 8 * channel));
+      for (int channel = 0; channel < 4; ++channel)
+        pixel[channel] = static_cast<png_byte>(colour >> (24 - 8 * channel));
     }
   }
   png_image image{};

@@ -36,9 +36,8 @@ std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours) {
   // brightness as that allows.
   std::array<std::size_t, 4> order;
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return brightness(colours[a]) < brightness(colours[b]);
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return brightness(colours[a]) < brightness(colours[b]); });
   std::array<unsigned, 4> level{};
   for (std::size_t rank = 0; rank < 4; ++rank) {
     const std::size_t i = order[rank];

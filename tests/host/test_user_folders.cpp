@@ -17,7 +17,7 @@ TEST(UserFolders, TheVariableOrElseTheHomeFolder) {
   const std::vector<Case> cases{
       {"/data", "/home/p", "/data/varlok"},
       {nullptr, "/home/p", "/home/p/.local/share/varlok"},
-      {"", "/home/p", "/home/p/.local/share/varlok"},              // empty: unset
+      {"", "/home/p", "/home/p/.local/share/varlok"},               // empty: unset
       {"relative/data", "/home/p", "/home/p/.local/share/varlok"},  // relative: unset, as the rules say
       {nullptr, nullptr, ""},
       {nullptr, "relative", ""},

@@ -177,11 +177,11 @@ TEST(PadGame, APadPlaysRecordsAndReplaysLikeTheKeyboard) {
   WindowHost window(WindowOptions{}, false);
   PadPlayer player(window, steps);
   varlok::Run run({.seconds = 30,
-           .hiscore = dir.file("w.hiscore"),
-           .maxPolls = 10'000'000,
-           .trace = dir.file("w.trace"),
-           .record = dir.file("pad.keys"),
-           .watcher = &player});
+                   .hiscore = dir.file("w.hiscore"),
+                   .maxPolls = 10'000'000,
+                   .trace = dir.file("w.trace"),
+                   .record = dir.file("pad.keys"),
+                   .watcher = &player});
   ASSERT_EQ(run.play(player), 0);
   ASSERT_EQ(player.next_, steps.size()) << "stopped before: " << steps[player.next_].what;
   EXPECT_EQ(run.end().why, "maxPolls");
@@ -195,9 +195,9 @@ TEST(PadGame, APadPlaysRecordsAndReplaysLikeTheKeyboard) {
 
   // Replayed headless, the recording gives the same run.
   varlok::Run replay({.keys = dir.file("pad.keys"),
-              .hiscore = dir.file("h.hiscore"),
-              .maxPolls = run.machine().keyboard().polls(),
-              .trace = dir.file("h.trace")});
+                      .hiscore = dir.file("h.hiscore"),
+                      .maxPolls = run.machine().keyboard().polls(),
+                      .trace = dir.file("h.trace")});
   NullHost nothingShown;
   ASSERT_EQ(replay.play(nothingShown), 0);
   EXPECT_EQ(test::readText(dir.file("h.trace")), test::readText(dir.file("w.trace")));

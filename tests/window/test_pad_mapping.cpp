@@ -43,19 +43,19 @@ TEST(PadMapping, TheStickTypesOncePerPush) {
     std::string key;
   };
   const std::vector<Step> steps{
-      {0, ""},
-      {12000, ""},           // not far enough
-      {20000, ext(83)},      // pushed right
-      {32767, ""},           // still right
-      {12000, ""},           // easing off, not yet let go
-      {20000, ""},           // so no new push
-      {4000, ""},            // let go
-      {16384, ext(83)},      // pushed right again
-      {-32768, ext(82)},     // straight across to the left
-      {-10000, ""},          //
-      {-8191, ""},           // let go
-      {-16383, ""},          // not quite pushed
-      {-16384, ext(82)},
+      {0, ""},            // in the middle
+      {12000, ""},        // not far enough
+      {20000, ext(83)},   // pushed right
+      {32767, ""},        // still right
+      {12000, ""},        // easing off, not yet let go
+      {20000, ""},        // so no new push
+      {4000, ""},         // let go
+      {16384, ext(83)},   // pushed right again
+      {-32768, ext(82)},  // straight across to the left
+      {-10000, ""},       // coming back
+      {-8191, ""},        // let go
+      {-16383, ""},       // not quite pushed
+      {-16384, ext(82)},  // pushed left again
   };
   StickAcross stick;
   for (std::size_t i = 0; i < steps.size(); ++i) {

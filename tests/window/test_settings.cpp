@@ -49,7 +49,9 @@ TEST(Settings, ReadLineByLine) {
         "line 3: scale takes a whole number from 1 to 16, not \"0\"",
         "line 4: scale takes a whole number from 1 to 16, not \"17\"",
         "line 5: fullscreen takes yes or no, not \"maybe\"", "line 6: arrows takes cannon or machine, not \"both\""}},
-      {"unknown keys", "colour = blue\n= 3\nvolume = 50\n", with([](Settings& s) { s.volume = 50; }),
+      {"unknown keys",
+       "colour = blue\n= 3\nvolume = 50\n",
+       with([](Settings& s) { s.volume = 50; }),
        {"line 1: unknown setting \"colour\"", "line 2: unknown setting \"\""}},
       {"huge and odd values",
        "volume = 99999999999999999999\nsize = 100000x100000\nsize = 319x240\nposition = 1,2,3\nvolume = 5.5\n"
@@ -61,7 +63,9 @@ TEST(Settings, ReadLineByLine) {
         "line 4: position takes X,Y from -16384 to 16384, or nothing, not \"1,2,3\"",
         "line 5: volume takes a whole number from 0 to 100, not \"5.5\"",
         "line 7: scale takes a whole number from 1 to 16, not \"0x3\""}},
-      {"a value told of is cut short and printable", "volume = " + std::string(50, '9') + "\x01\n", {},
+      {"a value told of is cut short and printable",
+       "volume = " + std::string(50, '9') + "\x01\n",
+       {},
        {"line 1: volume takes a whole number from 0 to 100, not \"" + std::string(40, '9') + "...\""}},
   };
   for (const ReadCase& c : cases) {
@@ -152,7 +156,8 @@ TEST(Settings, LoadingTellsEachProblemOnceOnStandardError) {
     testing::internal::CaptureStderr();
     const Settings settings = loadSettings(path);
     std::string errors = testing::internal::GetCapturedStderr();
-    for (auto at = errors.find(path); at != std::string::npos; at = errors.find(path)) errors.replace(at, path.size(), "FILE");
+    for (auto at = errors.find(path); at != std::string::npos; at = errors.find(path))
+      errors.replace(at, path.size(), "FILE");
     EXPECT_EQ(settings, c.settings) << c.name;
     EXPECT_EQ(errors, c.errors) << c.name;
   }

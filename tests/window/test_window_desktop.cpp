@@ -36,11 +36,11 @@ class Desktop : public ::testing::Test {
 
   std::unique_ptr<Child> start(std::vector<std::string> arguments, const std::string& errors = "window.err") {
     arguments.insert(arguments.begin(), varlok);
-    return std::make_unique<Child>(arguments,
-                                   test::Environment{"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
-                                                     "XDG_CONFIG_HOME=" + dir.file("config"),
-                                                     "XDG_DATA_HOME=" + dir.file("data")},
-                                   dir.path().string(), dir.file(errors));
+    return std::make_unique<Child>(
+        arguments,
+        test::Environment{"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + dir.file("config"),
+                          "XDG_DATA_HOME=" + dir.file("data")},
+        dir.path().string(), dir.file(errors));
   }
 
   int headless(std::vector<std::string> arguments) {
@@ -80,8 +80,8 @@ test::Placed settled(const std::string& display, unsigned long window) {
   test::waitUntil(5s, [&] {
     std::this_thread::sleep_for(300ms);
     const test::Placed now = test::placed(display, window);
-    const bool still = now.frameTop != 0 && now.x == last.x && now.y == last.y && now.width == last.width &&
-                       now.height == last.height;
+    const bool still =
+        now.frameTop != 0 && now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height;
     last = now;
     return still;
   });
@@ -250,8 +250,8 @@ TEST_F(Desktop, TheFarewellStaysUntilAKeyOrFiveSeconds) {
 }
 
 TEST_F(Desktop, ADisplayKilledUnderTheRunEndsItInOrder) {
-  auto game = start({"--seconds", "30", "--hiscore", "h", "--trace", "w.trace", "--record", "typed.keys",
-                     "--dump-screen", "w.png"});
+  auto game = start(
+      {"--seconds", "30", "--hiscore", "h", "--trace", "w.trace", "--record", "typed.keys", "--dump-screen", "w.png"});
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] {

@@ -26,8 +26,11 @@ TEST(WindowFit, TheWholeWindowShowsOnTheUsableArea) {
       {"too wide: never below 240 high", {3000, 500}, std::nullopt, screen, {1, 367, 1278, 240}},
       {"off the screen: moved back on", {640, 480}, WindowPosition{5000, -300}, screen, {639, 20, 640, 480}},
       {"partly off to the left", {640, 480}, WindowPosition{-100, 100}, screen, {1, 100, 640, 480}},
-      {"a panel at the top and a second display to the right", {960, 720}, WindowPosition{1500, 10},
-       WindowArea{1280, 30, 1024, 738}, {1353, 50, 950, 713}},
+      {"a panel at the top and a second display to the right",
+       {960, 720},
+       WindowPosition{1500, 10},
+       WindowArea{1280, 30, 1024, 738},
+       {1353, 50, 950, 713}},
       {"never below 320x240", {400, 300}, std::nullopt, WindowArea{0, 0, 300, 200}, {1, 20, 320, 240}},
   };
   for (const Case& c : cases) EXPECT_EQ(fitWindow(c.wanted, c.position, c.usable, frame), c.area) << c.name;

@@ -187,9 +187,10 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   // The keypad with Num Lock off and on, grey keys, the arrows that move the
   // cannon, a shifted letter, and the window's own screenshot, full-screen
   // and volume keys, which type nothing.
-  test::xdotool(x.display(),
-                "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right Left Up F1 shift+a F12 "
-                "F11 F11 ctrl+Down ctrl+m ctrl+m ctrl+Up");
+  test::xdotool(
+      x.display(),
+      "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right Left Up F1 shift+a F12 "
+      "F11 F11 ctrl+Down ctrl+m ctrl+m ctrl+Up");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(test::waitUntil(60s, [&] {
     test::xdotool(x.display(), "key x");
@@ -225,8 +226,8 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
-  Child game({varlok, "--keys", "game.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
+  Child game({varlok, "--keys", "game.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"}, inWindowEnvironment(),
+             dir.path().string(), dir.file("window.err"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -324,9 +325,8 @@ class FailedRun : public WindowRun {
  protected:
   void SetUp() override {
     WindowRun::SetUp();
-    game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"},
-                 inWindowEnvironment(), dir.path().string(),
-                 dir.file("window.err"));
+    game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"}, inWindowEnvironment(),
+                 dir.path().string(), dir.file("window.err"));
     ASSERT_TRUE(test::waitUntil(60s, [&] {
       return readText(dir.file("window.err")).find("varlok: Too many files\n") != std::string::npos;
     })) << readText(dir.file("window.err"));

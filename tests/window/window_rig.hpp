@@ -2,8 +2,8 @@
 // Runs the real program in a real window: an Xvfb server of the test's own
 // (a free display number chosen by the server), the program started as a
 // child with the environment the test gives, and xdotool to type into it.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -149,8 +149,7 @@ inline int xdotool(const std::string& display, const std::string& arguments) {
 
 // The program's window, once it shows (0 if it never does within 60 s).
 inline unsigned long findWindow(const std::string& display) {
-  const std::string command =
-      "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --name '^Varlok'";
+  const std::string command = "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --name '^Varlok'";
   FILE* out = popen(command.c_str(), "r");
   if (out == nullptr) return 0;
   unsigned long window = 0;

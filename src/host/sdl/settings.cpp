@@ -73,8 +73,8 @@ std::string apply(std::string_view key, std::string_view value, Settings& s) {
   } else if (key == "position") {
     if (value.empty()) {
       s.position.reset();
-    } else if (auto position = pairOf<WindowPosition>(value, ',', -largestWindowSide, -largestWindowSide,
-                                                       largestWindowSide)) {
+    } else if (auto position =
+                   pairOf<WindowPosition>(value, ',', -largestWindowSide, -largestWindowSide, largestWindowSide)) {
       s.position = position;
     } else {
       return takes("X,Y from -16384 to 16384, or nothing");
@@ -241,7 +241,8 @@ void saveSettings(const Settings& settings, const std::filesystem::path& path) {
   const std::string text = settingsText(settings);
   std::error_code error;
   // A settings file that is a link to another file is written there.
-  std::filesystem::path target = std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error) : path;
+  std::filesystem::path target =
+      std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error) : path;
   if (error) target = path;
   {
     std::ifstream old(target, std::ios::binary);
