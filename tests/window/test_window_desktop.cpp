@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,14 +202,14 @@ TEST_F(Desktop, TheTitleSaysWhenTheGameIsPausedAndTheGreysStandApart) {
 // When the window went away, measured from the last change of its picture.
 std::chrono::milliseconds lastPictureShown(const std::string& display, unsigned long window) {
   auto changed = std::chrono::steady_clock::now();
-  std::vector<unsigned long> last;
+  std::vector<char> last;
   for (;;) {
     auto picture = test::grabWindow(display, window);
     const auto now = std::chrono::steady_clock::now();
     if (picture.empty()) return std::chrono::duration_cast<std::chrono::milliseconds>(now - changed);
     if (picture != last) changed = now;
     last = std::move(picture);
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
   }
 }
 
@@ -224,28 +223,28 @@ TEST_F(Desktop, TheFarewellStaysUntilAKeyOrFiveSeconds) {
   ASSERT_EQ(game->wait(20s), 0) << readText(dir.file("window.err"));
   EXPECT_NE(lines(readText(dir.file("w.trace"))).back().find("\"why\":\"farewell\""), std::string::npos);
 
-  // A key ends the wait at once: pressed once the picture stood still for a
-  // second, the window goes soon after.
+  // A key ends the wait at once. The player's keys go to the farewell only
+  // (the script types the game's), so space is pressed whenever the picture
+  // stands still; the window goes soon after the farewell shows.
   game = start({"--keys", "farewell.keys", "--hiscore", "h"});
   window = test::findWindow(x.display());
   ASSERT_NE(window, 0u);
-  std::optional<std::chrono::steady_clock::time_point> pressed;
   auto changed = std::chrono::steady_clock::now();
-  std::vector<unsigned long> last;
+  auto pressed = changed;
+  std::vector<char> last;
   for (;;) {
     auto picture = test::grabWindow(x.display(), window);
     const auto now = std::chrono::steady_clock::now();
     if (picture.empty()) break;
     if (picture != last) changed = now;
-    if (!pressed && now - changed > 1s) {
+    if (now - changed > 300ms && now - pressed > 500ms) {
       test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window) + " key space");
       pressed = now;
     }
     last = std::move(picture);
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
   }
-  ASSERT_TRUE(pressed) << "the window went before its picture stood still";
-  EXPECT_LT(std::chrono::steady_clock::now() - *pressed, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - changed, 3s);
   EXPECT_EQ(game->wait(20s), 0);
 }
 

@@ -287,24 +287,24 @@ inline std::string titleOf(const std::string& display, unsigned long window) {
   return title;
 }
 
-// What one window shows, every pixel; empty once the window is gone.
-inline std::vector<unsigned long> grabWindow(const std::string& display, unsigned long window) {
-  std::vector<unsigned long> pixels;
+// What one window shows, as the server's bytes; empty once the window is
+// gone. (Copied whole rather than pixel by pixel, to leave the processor to
+// the program under test.)
+inline std::vector<char> grabWindow(const std::string& display, unsigned long window) {
+  std::vector<char> bytes;
   Display* x = XOpenDisplay(display.c_str());
-  if (x == nullptr) return pixels;
+  if (x == nullptr) return bytes;
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, window, &attributes) != 0) {
     if (XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
-      for (int y = 0; y < attributes.height; ++y) {
-        for (int column = 0; column < attributes.width; ++column) pixels.push_back(XGetPixel(image, column, y));
-      }
+      bytes.assign(image->data, image->data + static_cast<std::ptrdiff_t>(image->bytes_per_line) * image->height);
       XDestroyImage(image);
     }
   }
   XCloseDisplay(x);
-  return pixels;
+  return bytes;
 }
 
 // What the screen shows, every pixel.
