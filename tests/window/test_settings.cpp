@@ -3,6 +3,7 @@
 // remembered, and the command line winning for one run. No display needed.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -161,6 +162,18 @@ TEST(Settings, LoadingTellsEachProblemOnceOnStandardError) {
     EXPECT_EQ(settings, c.settings) << c.name;
     EXPECT_EQ(errors, c.errors) << c.name;
   }
+}
+
+TEST(Settings, APipeInPlaceOfTheFileIsNeitherReadNorReplaced) {
+  const test::TempDir dir;
+  const std::string path = dir.file("varlok.conf");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadSettings(path), Settings{});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "varlok: cannot read the settings " + path + "; using the defaults\n");
+  EXPECT_THROW(saveSettings(Settings{}, path), std::runtime_error);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST(Settings, AnOverlongFileKeepsItsWholeLinesWithinTheBound) {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -208,12 +207,14 @@ Settings remembered(const Settings& file, const Settings& opened, const Settings
 }
 
 Settings loadSettings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) || missing) {
-      std::cerr << "varlok: cannot read the settings " << path.string() << "; using the defaults\n";
-    }
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  // A pipe or a device would be read without end, or wait for a writer.
+  std::ifstream in;
+  if (status.type() == std::filesystem::file_type::regular) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    std::cerr << "varlok: cannot read the settings " << path.string() << "; using the defaults\n";
     return {};
   }
   std::string text(longestFile + 1, '\0');
@@ -244,9 +245,15 @@ void saveSettings(const Settings& settings, const std::filesystem::path& path) {
   std::filesystem::path target =
       std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error) : path;
   if (error) target = path;
-  {
+  const auto status = std::filesystem::status(target, error);
+  if (status.type() != std::filesystem::file_type::not_found) {
+    // Never a device or a pipe renamed away, nor read without end.
+    if (status.type() != std::filesystem::file_type::regular) cannotWrite(path, "not a regular file");
     std::ifstream old(target, std::ios::binary);
-    if (old && std::string(std::istreambuf_iterator<char>(old), {}) == text) return;
+    std::string held(text.size() + 1, '\0');
+    old.read(held.data(), static_cast<std::streamsize>(held.size()));
+    held.resize(static_cast<std::size_t>(old.gcount()));
+    if (held == text) return;
   }
   const std::filesystem::path folder = target.parent_path();
   if (!folder.empty()) {

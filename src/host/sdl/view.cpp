@@ -60,7 +60,7 @@ WindowArea usableArea(const std::optional<WindowPosition>& position, WindowSize 
 
 View::View(const Placement& placement) : asked_(placement) {
   startVideo();
-  // Where the window goes before its frame is known; fit() corrects that.
+  // Where the window goes before its frame is known; settle() corrects that.
   const WindowArea area =
       fitWindow(placement.size, placement.position, usableArea(placement.position, placement.size), {});
   // Hidden until the renderer is made: an OpenGL renderer makes the window
