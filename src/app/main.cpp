@@ -1,5 +1,6 @@
 // varlok: reads the command line and plays the run it describes, in a window
 // or headless.
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -48,14 +49,18 @@ int main(int argc, char** argv) {
       options.window.settings = folder / "varlok.conf";
     }
   }
+  int status = 0;
+  int stoppedBy = 0;
   try {
     Run run(std::move(options.run));
     if (options.headless) {
       NullHost nothingShown;
-      return run.play(nothingShown);
+      status = run.play(nothingShown);
+    } else {
+      const auto window = openWindow(options.window, run.replaying());
+      status = run.play(*window);
     }
-    const auto window = openWindow(options.window, run.replaying());
-    return run.play(*window);
+    stoppedBy = run.stoppedBy();
   } catch (const RunError& error) {
     std::cerr << "varlok: " << error.what() << '\n';
     return 2;
@@ -63,4 +68,12 @@ int main(int argc, char** argv) {
     std::cerr << "varlok: " << error.what() << '\n';
     return 1;
   }
+  // A run a signal stopped closed its files as at any other end, and then
+  // ends by that signal, so that whoever started it (a shell, make, a
+  // script) knows it was stopped before the end it was asked for.
+  if (stoppedBy != 0 && status == 0) {
+    std::signal(stoppedBy, SIG_DFL);
+    std::raise(stoppedBy);
+  }
+  return status;
 }

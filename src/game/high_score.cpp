@@ -43,7 +43,13 @@ void writeHighScore(Machine& m, GameState& s) {
   std::copy(bytes.begin(), bytes.end(), s.hiscoreField.begin());
   std::fill(s.hiscoreField.begin() + 4, s.hiscoreField.end(), std::uint8_t{' '});
   s.highScore = s.score;
-  m.writeRecord(hiscoreFile, 1, s.hiscoreField);
+  // Another copy of the game may have stored a higher score since this one
+  // read the file: that one stays. This copy still counts its own score as
+  // the high score.
+  const float score = s.score;
+  m.writeRecord(hiscoreFile, 1, s.hiscoreField, [score](std::span<const std::uint8_t> stored) {
+    return decodeLbf(stored.first<4>()) > score;
+  });
 }
 
 }  // namespace varlok

@@ -22,7 +22,9 @@ std::array<std::uint8_t, 4> encodeLbf(float value);
 // Opens (or creates) the file and sets highScore from its record.
 void readHighScore(Machine& machine, GameState& state);
 
-// Stores the score as the new high score and writes the record at once.
+// Stores the score as the new high score and writes the record at once,
+// unless the file holds a higher score by then (written by another copy of
+// the game sharing the file).
 void writeHighScore(Machine& machine, GameState& state);
 
 }  // namespace varlok

@@ -102,7 +102,7 @@ void Trace::playerPhaseStarts(const Machine& machine, const GameState& s) {
   line.key("raider").list({s.raiderActive, s.raiderX, s.raiderY, s.raiderStep});
   line.key("diver").list({s.diverActive, s.diverX, s.diverY, s.diverDY});
   line.raw("}\n");
-  out_ << line_;
+  write_(line_);
 }
 
 void Trace::gameOverBegins(const Machine& machine, const GameState& s) {
@@ -113,7 +113,7 @@ void Trace::gameOverBegins(const Machine& machine, const GameState& s) {
   line.key("score").single(s.score);
   line.key("highScore").single(s.highScore);
   line.raw("}\n");
-  out_ << line_;
+  write_(line_);
 }
 
 void Trace::runEnds(const Machine& machine, const GameState& s, std::string_view why, std::string_view message) {
@@ -125,8 +125,7 @@ void Trace::runEnds(const Machine& machine, const GameState& s, std::string_view
   line.key("highScore").single(s.highScore);
   if (why == "error") line.key("message").string(message);
   line.raw("}\n");
-  out_ << line_;
-  out_.flush();
+  write_(line_);
 }
 
 }  // namespace varlok

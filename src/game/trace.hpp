@@ -3,9 +3,10 @@
 // player phase, the score when game over begins, and how the run ended. The
 // format, line by line, is docs/trace.md.
 #include <cstdint>
-#include <ostream>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/program.hpp"
 
@@ -13,7 +14,8 @@ namespace varlok {
 
 class Trace final : public RunWatcher {
  public:
-  explicit Trace(std::ostream& out) : out_(out) {}
+  // Each line, with its newline, goes to `write`.
+  explicit Trace(std::function<void(std::string_view line)> write) : write_(std::move(write)) {}
 
   void newGameStarts(const GameState& state) override;
   void playerPhaseStarts(const Machine& machine, const GameState& state) override;
@@ -22,7 +24,7 @@ class Trace final : public RunWatcher {
   void runEnds(const Machine& machine, const GameState& state, std::string_view why, std::string_view message);
 
  private:
-  std::ostream& out_;
+  std::function<void(std::string_view)> write_;
   int game_ = 0;
   std::int64_t phase_ = 0;
   std::string line_;

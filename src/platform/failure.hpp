@@ -4,13 +4,19 @@
 // the exit status.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace varlok {
 
 // A platform operation failed; the message is the machine's own
-// ("Illegal function call", "Disk full", ...).
+// ("Illegal function call", "Disk full", ...). A failure of the host system
+// under it also says which file and why, for standard error only
+// ("HISCORE: Permission denied"): the screen and the trace show what the
+// machine showed.
 struct MachineFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit MachineFailure(const char* message, std::string systemDetail = {})
+      : std::runtime_error(message), detail(std::move(systemDetail)) {}
+  std::string detail;
 };
 
 inline constexpr const char* illegalFunctionCall = "Illegal function call";
@@ -21,7 +27,7 @@ inline constexpr const char* diskFull = "Disk full";
 inline constexpr const char* deviceIoError = "Device I/O Error";
 
 // The run ended in the ordinary way. `why` names the way for the trace:
-// "exit", "farewell", "close" or "maxPolls".
+// "exit", "farewell", "close", "maxPolls" or "signal".
 struct ProgramEnd {
   std::string why;
 };

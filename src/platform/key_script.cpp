@@ -1,6 +1,8 @@
 #include "platform/key_script.hpp"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/keys.hpp"
 
@@ -79,6 +81,12 @@ class ScriptReader {
     }
   }
 
+  // The line being read has passed its bound.
+  [[noreturn]] void tooLong() {
+    ++lineNumber_;
+    fail("a line longer than 1,000 bytes");
+  }
+
   [[noreturn]] void fail(const std::string& message) const {
     throw KeyScriptError(fileName_ + ":" + std::to_string(lineNumber_) + ": " + message);
   }
@@ -100,9 +108,9 @@ class ScriptReader {
     const auto poll = decimal(fields[0], INT64_MAX);
     if (!poll) fail("poll number " + quoted(fields[0]) + " is too large");
     if (*poll < 1) fail("poll numbers start at 1");
-    if (!script.keys.empty() && *poll < script.keys.back().poll) {
+    if (*poll < script.keys.lastPoll()) {
       fail("poll number " + std::to_string(*poll) + " is smaller than the one before (" +
-           std::to_string(script.keys.back().poll) + ")");
+           std::to_string(script.keys.lastPoll()) + ")");
     }
     auto key = keyFromName(fields[1]);
     if (!key) fail("unknown key " + quoted(fields[1]));
@@ -117,9 +125,27 @@ class ScriptReader {
 
 KeyScript readKeyScript(std::istream& in, const std::string& fileName) {
   ScriptReader reader(fileName);
-  std::string text;
-  while (std::getline(in, text)) reader.line(text);
+  std::array<char, 64 * 1024> chunk;
+  std::string line;
+  std::int64_t read = 0;
+  while (in) {
+    in.read(chunk.data(), chunk.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    read += static_cast<std::int64_t>(got);
+    for (std::size_t at = 0; at < got;) {
+      const char* end = static_cast<const char*>(std::memchr(chunk.data() + at, '\n', got - at));
+      const std::size_t stop = end == nullptr ? got : static_cast<std::size_t>(end - chunk.data());
+      line.append(chunk.data() + at, stop - at);
+      if (line.size() > longestKeyScriptLine) reader.tooLong();
+      if (end == nullptr) break;
+      reader.line(line);
+      line.clear();
+      at = stop + 1;
+    }
+    if (read > largestKeyScript) reader.fail("the script goes on past 256 MiB, the most a key script may hold");
+  }
   if (in.bad()) reader.fail("cannot be read");
+  if (!line.empty()) reader.line(line);
   return std::move(reader.script);
 }
 

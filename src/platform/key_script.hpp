@@ -3,6 +3,7 @@
 // an optional "seconds SS" line, then lines "POLL KEY", poll numbers from 1 and
 // never decreasing, each key named as the table of machine keys names it.
 // Lines starting with "#" and blank lines are skipped.
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -10,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.hpp"
+#include "platform/key_list.hpp"
 
 namespace varlok {
 
 struct KeyScript {
   std::optional<int> seconds;
-  std::vector<KeyEvent> keys;
+  KeyList keys;
   bool operator==(const KeyScript&) const = default;
 };
 
@@ -25,6 +26,13 @@ struct KeyScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The bounds of a script, so that a device or an endless stream cannot fill
+// the memory: a line (without its end) and the whole script, in bytes.
+inline constexpr std::size_t longestKeyScriptLine = 1'000;
+inline constexpr std::int64_t largestKeyScript = 256 * 1024 * 1024;
+
+// Reads a script in one pass, a line at a time; a script longer than its
+// bound is refused when the reading reaches the bound.
 KeyScript readKeyScript(std::istream& in, const std::string& fileName);
 void writeKeyScript(std::ostream& out, const KeyScript& script);
 

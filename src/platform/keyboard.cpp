@@ -7,9 +7,9 @@
 
 namespace varlok {
 
-void Keyboard::replay(std::vector<KeyEvent> keys) {
+void Keyboard::replay(KeyList keys) {
   replay_ = std::move(keys);
-  replayNext_ = 0;
+  replayNext_ = replay_.begin();
 }
 
 void Keyboard::startRecording() {
@@ -28,8 +28,8 @@ bool Keyboard::type(std::string key) {
 
 std::string Keyboard::poll() {
   if (polls_ >= maxPolls_) throw ProgramEnd{"maxPolls"};
-  while (replayNext_ < replay_.size() && replay_[replayNext_].poll <= polls_ + 1) {
-    type(replay_[replayNext_].key);
+  while (replayNext_ != replay_.end() && replayNext_->poll <= polls_ + 1) {
+    type(replayNext_->key);
     ++replayNext_;
   }
   ++polls_;

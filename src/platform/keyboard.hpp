@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-namespace varlok {
+#include "platform/key_list.hpp"
 
-// A key and the poll it arrives before (counted from 1 over every poll).
-struct KeyEvent {
-  std::int64_t poll = 0;
-  std::string key;  // as pollKey returns it
-  bool operator==(const KeyEvent&) const = default;
-};
+namespace varlok {
 
 class Keyboard {
  public:
   static constexpr std::size_t capacity = 15;
 
+  Keyboard() = default;
+  // The replay is read in place.
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
   // Keys of a replay are typed in just before the poll each one names.
-  void replay(std::vector<KeyEvent> keys);
+  void replay(KeyList keys);
   // From now on every key that enters the buffer is recorded.
   void startRecording();
   // The run ends instead of poll number maxPolls + 1.
@@ -46,8 +46,8 @@ class Keyboard {
   std::deque<std::string> buffer_;
   std::int64_t polls_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
-  std::vector<KeyEvent> replay_;
-  std::size_t replayNext_ = 0;
+  KeyList replay_;
+  KeyList::const_iterator replayNext_ = replay_.end();
   bool recording_on_ = false;
   std::vector<KeyEvent> recording_;
   std::size_t unrecordedWaiting_ = 0;  // keys typed before the recording began

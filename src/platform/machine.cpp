@@ -214,12 +214,13 @@ void Machine::readRecord(int file, int record, std::span<std::uint8_t> buffer) {
   }
 }
 
-void Machine::writeRecord(int file, int record, std::span<const std::uint8_t> buffer) {
+void Machine::writeRecord(int file, int record, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
   charge(cost::operation);
   const OpenFile& open = openFile(file);
   if (open.disk) {
-    open.disk->write(record, buffer);
+    open.disk->write(record, buffer, keep);
   } else {
+    // A file in memory is this machine's alone: no other copy writes it.
     writeMemoryRecord(memoryFiles_.at(open.name), open.recordLength, record, buffer);
   }
 }

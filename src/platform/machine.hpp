@@ -77,7 +77,10 @@ class Machine {
   // Record files by file number, open until the machine goes.
   void openRecordFile(int file, const std::string& name, int recordLength);
   void readRecord(int file, int record, std::span<std::uint8_t> buffer);
-  void writeRecord(int file, int record, std::span<const std::uint8_t> buffer);
+  // `keep`, when given, sees the record a file on disk holds at the moment of
+  // the write and may keep it (RecordFile::write); a file in memory is this
+  // machine's alone.
+  void writeRecord(int file, int record, std::span<const std::uint8_t> buffer, const KeepStored& keep = {});
 
   // Busy waits: the title's counting pause and the waits for absent objects.
   void delay(int units);

@@ -1,12 +1,16 @@
 #include "platform/record_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/failure.hpp"
@@ -29,18 +33,55 @@ bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 bool cannotReserve(int error) { return error == EOPNOTSUPP || error == EINVAL || error == ENODEV || error == ESPIPE; }
 
 // Bytes [offset, offset + out.size()) of the file; those it does not have read
-// as 0.
-void readZeroFilled(int fd, long offset, std::span<std::uint8_t> out) {
+// as 0. Returns 0 or the errno value of a failed read.
+int readZeroFilled(int fd, long offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t got = pread(fd, out.data() + done, out.size() - done, offset + static_cast<long>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw MachineFailure(deviceIoError);
+    if (got < 0) return errno;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
+  return 0;
 }
+
+// Held for the time of a write. Another copy of the game holds it only for
+// its own write, so the wait is short; one that stays locked longer than
+// `patience` is reported. A file that cannot be locked at all (some devices
+// and network filesystems) is written without.
+class WriteLock {
+ public:
+  static constexpr auto patience = std::chrono::seconds(10);
+
+  explicit WriteLock(int fd) : fd_(fd) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;
+      if (std::chrono::steady_clock::now() > giveUp) {
+        waitedEnough_ = false;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    held_ = true;
+  }
+  ~WriteLock() {
+    if (held_) flock(fd_, LOCK_UN);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  // False when another program kept the file locked all that time.
+  bool waitedEnough() const { return waitedEnough_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+  bool waitedEnough_ = true;
+};
 
 // After a failed write: the bytes the file had in the block go back, and a
 // file that was shorter is cut back to its old length. Nothing more can be
@@ -62,10 +103,10 @@ void putBack(int fd, std::span<const std::uint8_t> old, long blockStart, long ol
 const FileWriteSeam& systemFileWrites() { return systemSeam; }
 
 RecordFile::RecordFile(const std::string& path, int recordLength, const FileWriteSeam& seam)
-    : recordLength_(recordLength), seam_(seam) {
+    : path_(path), recordLength_(recordLength), seam_(seam) {
   if (recordLength < 1) throw MachineFailure(illegalFunctionCall);
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw MachineFailure(tooManyFiles);
+  if (fd_ < 0) fail(tooManyFiles, errno);
 }
 
 RecordFile::~RecordFile() { close(fd_); }
@@ -73,21 +114,29 @@ RecordFile::~RecordFile() { close(fd_); }
 void RecordFile::read(int n, std::span<std::uint8_t> buffer) const {
   if (n < 1) throw MachineFailure(illegalFunctionCall);
   if (buffer.size() != static_cast<std::size_t>(recordLength_)) throw std::invalid_argument("record buffer size");
-  readZeroFilled(fd_, static_cast<long>(n - 1) * recordLength_, buffer);
+  if (const int error = readZeroFilled(fd_, static_cast<long>(n - 1) * recordLength_, buffer)) {
+    fail(deviceIoError, error);
+  }
 }
 
-void RecordFile::write(int n, std::span<const std::uint8_t> buffer) {
+void RecordFile::write(int n, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
   if (n < 1) throw MachineFailure(illegalFunctionCall);
   if (buffer.size() != static_cast<std::size_t>(recordLength_)) throw std::invalid_argument("record buffer size");
+
+  const WriteLock lock(fd_);
+  if (!lock.waitedEnough()) throw MachineFailure(deviceIoError, path_ + ": locked by another program");
 
   // The whole blocks that hold the record, as the file has them now.
   const long offset = static_cast<long>(n - 1) * recordLength_;
   const long blockStart = offset / blockSize * blockSize;
   const long blockEnd = (offset + recordLength_ + blockSize - 1) / blockSize * blockSize;
   std::vector<std::uint8_t> old(static_cast<std::size_t>(blockEnd - blockStart));
-  readZeroFilled(fd_, blockStart, old);
+  if (const int error = readZeroFilled(fd_, blockStart, old)) fail(deviceIoError, error);
+  const auto stored = std::span<const std::uint8_t>(old).subspan(static_cast<std::size_t>(offset - blockStart),
+                                                                 static_cast<std::size_t>(recordLength_));
+  if (keep && keep(stored)) return;
   struct stat status {};
-  if (fstat(fd_, &status) != 0) throw MachineFailure(deviceIoError);
+  if (fstat(fd_, &status) != 0) fail(deviceIoError, errno);
   const long oldSize = static_cast<long>(status.st_size);
 
   std::vector<std::uint8_t> block = old;
@@ -100,7 +149,7 @@ void RecordFile::write(int n, std::span<const std::uint8_t> buffer) {
   } while (reserved == EINTR);
   if (reserved != 0 && !cannotReserve(reserved)) {
     putBack(fd_, old, blockStart, oldSize);
-    throw MachineFailure(isDiskFull(reserved) ? diskFull : deviceIoError);
+    fail(isDiskFull(reserved) ? diskFull : deviceIoError, reserved);
   }
 
   long written = 0;
@@ -111,7 +160,11 @@ void RecordFile::write(int n, std::span<const std::uint8_t> buffer) {
   // A short write with no error reported is the disk running full.
   const int error = written < 0 ? errno : ENOSPC;
   putBack(fd_, old, blockStart, oldSize);
-  throw MachineFailure(isDiskFull(error) ? diskFull : deviceIoError);
+  fail(isDiskFull(error) ? diskFull : deviceIoError, error);
+}
+
+void RecordFile::fail(const char* message, int error) const {
+  throw MachineFailure(message, path_ + ": " + std::strerror(error));
 }
 
 }  // namespace varlok

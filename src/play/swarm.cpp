@@ -1,5 +1,6 @@
 #include "play/swarm.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "picture/playfield.hpp"
@@ -21,8 +22,10 @@ void startBat(Machine& m, GameState& s, int k) {
 void addWave(Machine& m, GameState& s) {
   s.waveTimer = 40;
   // The count goes on over the whole run; the adapter takes 0-255, and the
-  // count modulo 256 selects the same palette.
-  s.paletteNo = add16(s.paletteNo, 1);
+  // count modulo 256 selects the same palette. After 32767 it goes back to 0
+  // instead of overflowing: 32768 modulo 256 is 0 too, so the palettes keep
+  // taking turns.
+  s.paletteNo = s.paletteNo == INT16_MAX ? std::int16_t{0} : add16(s.paletteNo, 1);
   m.setPalette(0, s.paletteNo % 256);
   s.batCount = add16(s.batCount, 1);
   const int k = s.batCount;

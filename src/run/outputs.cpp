@@ -1,82 +1,108 @@
 #include "run/outputs.hpp"
 
-#include <fstream>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "game/trace.hpp"
 #include "host/screen_dump.hpp"
 #include "host/wav_writer.hpp"
 #include "platform/key_script.hpp"
+#include "run/gzip.hpp"
 
 namespace varlok {
 namespace {
 
-std::ofstream createFile(const std::string& path, const char* what) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw RunError(std::string("cannot write the ") + what + " " + path);
-  return out;
-}
-
-void flushed(std::ofstream& out, const char* what, const std::string& path) {
-  if (!out.flush()) throw std::runtime_error(std::string("cannot write the ") + what + " " + path);
-}
-
 class TraceOutput final : public Output {
  public:
-  explicit TraceOutput(const std::string& path) : path_(path), file_(createFile(path, "trace")), trace_(file_) {}
+  explicit TraceOutput(const std::string& path)
+      : Output(path, "trace"), trace_([this](std::string_view line) { put(line); }) {
+    if (path.ends_with(".gz")) {
+      if (!writesGzip()) throw RunError("--trace: this build writes no .gz files, not " + path);
+      gzip_.emplace(file_);
+    }
+  }
 
   RunWatcher* watcher() override { return &trace_; }
   void finish(const Machine& machine, const GameState& state, const RunEnd& end) override {
     trace_.runEnds(machine, state, end.why, end.message);
-    flushed(file_, "trace", path_);
+    if (gzip_) gzip_->finish();
+    file_.complete();
   }
 
  private:
-  std::string path_;
-  std::ofstream file_;
+  void put(std::string_view line) {
+    if (gzip_) {
+      gzip_->write(line);
+    } else {
+      file_.write(line);
+    }
+  }
+
+  std::optional<Gzip> gzip_;
   Trace trace_;
 };
 
 class RecordOutput final : public Output {
  public:
-  explicit RecordOutput(const std::string& path) : path_(path), file_(createFile(path, "recording")) {}
+  explicit RecordOutput(const std::string& path) : Output(path, "recording") {}
 
   void finish(const Machine& machine, const GameState&, const RunEnd&) override {
-    writeKeyScript(file_, KeyScript{.seconds = machine.secondsRead(), .keys = machine.keyboard().recording()});
-    flushed(file_, "recording", path_);
+    std::ostringstream text;
+    writeKeyScript(text, KeyScript{.seconds = machine.secondsRead(), .keys = KeyList(machine.keyboard().recording())});
+    file_.write(text.view());
+    file_.complete();
   }
-
- private:
-  std::string path_;
-  std::ofstream file_;
 };
 
 class DumpOutput final : public Output {
  public:
-  explicit DumpOutput(const std::string& path) : path_(path) {
+  explicit DumpOutput(const std::string& path) : Output(path, "screen dump") {
     if (path.ends_with(".png") && !writesPng()) throw RunError("--dump-screen: this build writes .pgm files only");
-    createFile(path, "screen dump");
   }
 
-  void finish(const Machine& machine, const GameState&, const RunEnd&) override { dumpScreen(machine.screen(), path_); }
-
- private:
-  std::string path_;
+  void finish(const Machine& machine, const GameState&, const RunEnd&) override {
+    try {
+      file_.write(screenDump(machine.screen(), file_.path()));
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+    file_.complete();
+  }
 };
 
 class WavOutput final : public Output {
  public:
-  explicit WavOutput(const std::string& path) {
+  explicit WavOutput(const std::string& path) : Output(path, "WAV file") {
+    if (!writesWav()) throw RunError("--wav: this build writes no WAV files");
+    // The header's sizes are known only at the end, and go back to the start.
+    if (!file_.seekable()) {
+      throw RunError("cannot write the WAV file " + path + " to a pipe or a terminal: name a file instead");
+    }
     try {
-      wav_.emplace(path);
+      wav_.emplace(file_.descriptor());
     } catch (const std::runtime_error& error) {
-      throw RunError(error.what());
+      file_.fail(error.what());
     }
   }
 
-  void frame(const Screen&, GameTime now, std::span<const ToneSegment> sound) override { wav_->add(sound, now); }
-  void finish(const Machine&, const GameState&, const RunEnd&) override { wav_->close(); }
+  void frame(const Screen&, GameTime now, std::span<const ToneSegment> sound) override {
+    if (failure()) return;
+    try {
+      wav_->add(sound, now);
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+  }
+  void finish(const Machine&, const GameState&, const RunEnd&) override {
+    try {
+      wav_->close();
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+    file_.complete();
+  }
 
  private:
   std::optional<WavWriter> wav_;
@@ -86,10 +112,10 @@ class WavOutput final : public Output {
 
 std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& d) {
   std::vector<std::unique_ptr<Output>> outputs;
-  if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
   if (!d.record.empty()) outputs.push_back(std::make_unique<RecordOutput>(d.record));
   if (!d.dumpScreen.empty()) outputs.push_back(std::make_unique<DumpOutput>(d.dumpScreen));
   if (!d.wav.empty()) outputs.push_back(std::make_unique<WavOutput>(d.wav));
+  if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
   return outputs;
 }
 

@@ -2,30 +2,45 @@
 // The files a run writes besides the game's own: the trace, the recording,
 // the screen dump and the sound. Each is made before the run starts, so that a
 // bad name starts nothing, sees every frame boundary, and is completed when
-// the run has ended.
+// the run has ended. A write that fails is kept as the output's failure, and
+// the run ends at its next frame boundary.
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/machine.hpp"
+#include "run/output_file.hpp"
 #include "run/run.hpp"
 
 namespace varlok {
 
 class Output {
  public:
+  // Makes the file; throws RunError.
+  Output(const std::string& path, const char* what) : file_(path, what) {}
   virtual ~Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
   // What the run shows and plays: at every frame boundary, and once more at
   // the end with the sound not handed over yet.
   virtual void frame(const Screen&, GameTime, std::span<const ToneSegment>) {}
-  // The run has ended: complete the file. Throws std::runtime_error, one
-  // line naming the file, when it cannot be written.
+  // The run has ended: complete the file.
   virtual void finish(const Machine& machine, const GameState& state, const RunEnd& end) = 0;
   // Told of each player phase and game, the trace's way in.
   virtual RunWatcher* watcher() { return nullptr; }
+
+  // The first failure, one line naming the file and the reason.
+  const std::optional<std::string>& failure() const { return file_.failure(); }
+
+ protected:
+  OutputFile file_;
 };
 
-// Every output the description names; throws RunError.
+// Every output the description names, the trace last, so that its end line
+// can tell of a failure of the others at the end; throws RunError.
 std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& description);
 
 }  // namespace varlok

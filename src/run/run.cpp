@@ -1,5 +1,10 @@
 #include "run/run.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -11,14 +16,71 @@ namespace varlok {
 namespace {
 
 KeyScript loadKeyScript(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw RunError("cannot read the key script " + path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RunError("cannot read the key script " + path + ": " + std::strerror(errno));
+  if (std::filesystem::is_directory(path)) {
+    throw RunError("cannot read the key script " + path + ": " + std::strerror(EISDIR));
+  }
   try {
     return readKeyScript(in, path);
   } catch (const KeyScriptError& error) {
     throw RunError(error.what());
   }
 }
+
+// Which file a name stands for: an existing one by its device and inode,
+// whatever the links and spellings that lead to it; one still to be made by
+// its absolute path, with "." and ".." and the links of its folders resolved.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+
+  bool operator==(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+FileIdentity identify(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return {true, status.st_dev, status.st_ino, {}};
+  std::error_code ignored;
+  const auto absolute = std::filesystem::absolute(path, ignored);
+  const auto resolved = std::filesystem::weakly_canonical(absolute, ignored);
+  return {false, 0, 0, (ignored ? absolute.lexically_normal() : resolved).string()};
+}
+
+// A file named for two roles would be destroyed by one of them, the inputs
+// included: refused before anything is opened for writing.
+void refuseSharedFiles(const RunDescription& d) {
+  struct Role {
+    const char* option;
+    std::string path;
+  };
+  const Role roles[] = {
+      {"--keys", d.keys},   {"--hiscore", d.hiscore.empty() ? "HISCORE" : d.hiscore},
+      {"--trace", d.trace}, {"--record", d.record},
+      {"--dump-screen", d.dumpScreen}, {"--wav", d.wav},
+  };
+  std::vector<std::pair<const Role*, FileIdentity>> named;
+  for (const Role& role : roles) {
+    if (role.path.empty()) continue;
+    const FileIdentity identity = identify(role.path);
+    for (const auto& [earlier, earlierIdentity] : named) {
+      if (earlierIdentity == identity) {
+        throw RunError(std::string(earlier->option) + " and " + role.option + " name the same file: " + role.path);
+      }
+    }
+    named.emplace_back(&role, identity);
+  }
+}
+
+// An output's write failed: the run ends at the frame boundary that finds it.
+struct OutputFailed {
+  std::string message;
+};
 
 // The trace, and whoever else watches the run.
 class Watchers final : public RunWatcher {
@@ -44,23 +106,35 @@ RunEnd playProgram(Machine& machine, GameState& state, RunWatcher& watcher) {
   try {
     runProgram(machine, state, watcher);
   } catch (const ProgramEnd& end) {
-    return {end.why, {}};
+    return {end.why, {}, {}};
   } catch (const MachineFailure& failure) {
     // The machine prints its message where the cursor stands.
     machine.screen().printText(failure.what(), true);
-    return {"error", failure.what()};
+    return {"error", failure.what(), failure.detail};
+  } catch (const OutputFailed& failed) {
+    return {"error", failed.message, {}};
   }
+}
+
+const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr<Output>>& outputs) {
+  for (const auto& output : outputs) {
+    if (output->failure()) return &output->failure();
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-// Shows every frame to the outputs, then to the host.
+// Shows every frame to the outputs, then to the host; ends the run at the
+// first frame boundary after an output failed or a signal arrived.
 class Run::Tap final : public Host {
  public:
   Tap(Host& shown, const std::vector<std::unique_ptr<Output>>& outputs) : shown_(shown), outputs_(outputs) {}
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
     for (const auto& output : outputs_) output->frame(screen, now, sound);
+    if (const auto* failure = firstFailure(outputs_)) throw OutputFailed{**failure};
+    if (stopSignal() != 0) throw ProgramEnd{"signal"};
     shown_.frame(screen, now, sound, keyboard);
   }
   void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
@@ -74,6 +148,7 @@ class Run::Tap final : public Host {
 };
 
 Run::Run(RunDescription description) : description_(std::move(description)) {
+  refuseSharedFiles(description_);
   if (!description_.keys.empty()) {
     script_ = loadKeyScript(description_.keys);
   } else {
@@ -107,22 +182,30 @@ int Run::play(Host& host) {
   for (const auto& output : outputs_) watchers.add(output->watcher());
   watchers.add(description_.watcher);
 
-  end_ = playProgram(machine, *state_, watchers);
-  const bool failed = end_.why == "error";
-  if (failed) std::cerr << "varlok: " << end_.message << '\n';
+  // An output that could not even take its header starts nothing.
+  if (const auto* failure = firstFailure(outputs_)) {
+    end_ = {"error", **failure, {}};
+  } else {
+    end_ = playProgram(machine, *state_, watchers);
+  }
+  if (end_.why == "signal") stoppedBy_ = stopSignal();
+  if (end_.why == "error") {
+    std::cerr << "varlok: " << end_.message << (end_.detail.empty() ? "" : " (" + end_.detail + ")") << '\n';
+  }
   // Ended by itself, the program leaves its last picture up a while.
-  machine.finish(failed || end_.why == "farewell");
+  machine.finish(end_.why == "error" || end_.why == "farewell");
 
-  int status = failed ? 1 : 0;
+  // Each failure is told once; one at the end turns the end, as the trace's
+  // last line says it, into an error.
   for (const auto& output : outputs_) {
-    try {
-      output->finish(machine, *state_, end_);
-    } catch (const std::runtime_error& error) {
-      std::cerr << "varlok: " << error.what() << '\n';
-      status = 1;
+    if (!output->failure()) output->finish(machine, *state_, end_);
+    const auto& failure = output->failure();
+    if (failure && *failure != end_.message) {
+      std::cerr << "varlok: " << *failure << '\n';
+      if (end_.why != "error") end_ = {"error", *failure, {}};
     }
   }
-  return status;
+  return end_.why == "error" ? 1 : 0;
 }
 
 }  // namespace varlok

@@ -14,6 +14,7 @@
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "platform/record_file.hpp"
+#include "platform/stop_signals.hpp"
 #include "state/game_state.hpp"
 
 namespace varlok {
@@ -41,23 +42,27 @@ struct RunDescription {
   RunWatcher* watcher = nullptr;
 };
 
-// A file named for the run is bad; what() is one line naming it. Nothing has
-// been started.
+// A file named for the run is bad, or two roles name one file; what() is one
+// line naming it. Nothing has been started and no file written.
 struct RunError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// How a run ended: the trace's "why", and after an error the machine's message.
+// How a run ended: the trace's "why", and after an error the machine's
+// message (or the failed output's), with the system's detail when there is
+// one ("HISCORE: Permission denied"), for standard error.
 struct RunEnd {
   std::string why;
   std::string message;
+  std::string detail;
 };
 
 class Output;
 
 class Run {
  public:
-  // Reads the key script and makes every output; throws RunError.
+  // Catches the signals that stop a run, refuses two roles on one file,
+  // reads the key script and makes every output; throws RunError.
   explicit Run(RunDescription description);
   ~Run();
   Run(const Run&) = delete;
@@ -68,9 +73,12 @@ class Run {
 
   // Plays the program to its end with `host` showing it, then completes every
   // output. Returns the exit status: 0 for an ordinary end, 1 after a failure
-  // of the machine or of an output (reported in one line on standard error).
-  // `host` must outlive the run.
+  // of the machine or of an output (each reported in one line on standard
+  // error). A signal ends the run at its next frame boundary, as cleanly as
+  // any other end. `host` must outlive the run.
   int play(Host& host);
+  // The signal that ended the run, or 0.
+  int stoppedBy() const { return stoppedBy_; }
 
   // After play: the machine and the game as the run left them.
   Machine& machine() { return *machine_; }
@@ -80,6 +88,7 @@ class Run {
  private:
   class Tap;
 
+  StopSignals stopSignals_;
   RunDescription description_;
   std::optional<KeyScript> script_;
   bool replaying_ = false;
@@ -88,6 +97,7 @@ class Run {
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<GameState> state_;
   RunEnd end_;
+  int stoppedBy_ = 0;
 };
 
 }  // namespace varlok

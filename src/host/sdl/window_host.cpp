@@ -7,6 +7,7 @@
 
 #include "host/window.hpp"
 #include "platform/failure.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace varlok {
 namespace {
@@ -23,7 +24,8 @@ bool blinkOn(GameTime now) {
 // failure's message) stays this long unless a key is pressed.
 constexpr auto lastPictureShown = std::chrono::seconds(5);
 
-// While frozen the window still wakes now and then to redraw.
+// While frozen, or showing a failure, the window still wakes now and then:
+// to redraw, and to notice a signal.
 constexpr int frozenWakeMs = 250;
 
 // How long the title bar tells of a change of the sound.
@@ -39,6 +41,9 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       mute_(opened_.mute),
       volume_(opened_.volume),
       keys_(opened_.arrowsMoveCannon) {
+  // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
+  // window (platform/stop_signals.hpp), not as SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen});
   audio_.emplace(mute_, volume_);
 }
@@ -73,7 +78,7 @@ void WindowHost::showTitle() {
 
 void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard) {
   audio_->hold(true);
-  while (frozen() && !closed_) {
+  while (frozen() && !closed_ && stopSignal() == 0) {
     showTitle();
     view_->show(screen, blinkOn(now));
     SDL_Event event;
@@ -112,8 +117,9 @@ void WindowHost::waitForKey(const Screen& screen, GameTime now) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Pace::Clock::now()).count();
     if (left <= 0) return;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0 && handle(event, nullptr)) return;
-    if (closed_ || view_->displayLost()) return;
+    const int wait = static_cast<int>(std::min<long long>(left, frozenWakeMs));
+    if (SDL_WaitEventTimeout(&event, wait) != 0 && handle(event, nullptr)) return;
+    if (closed_ || view_->displayLost() || stopSignal() != 0) return;
     showTitle();
     view_->show(screen, blinkOn(now));
   }

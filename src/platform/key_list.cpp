@@ -1,0 +1,57 @@
+#include "platform/key_list.hpp"
+
+#include <stdexcept>
+
+namespace varlok {
+
+KeyList::KeyList(std::initializer_list<KeyEvent> events) : KeyList(std::span<const KeyEvent>(events)) {}
+
+KeyList::KeyList(std::span<const KeyEvent> events) {
+  for (const KeyEvent& event : events) push_back(event);
+}
+
+void KeyList::push_back(const KeyEvent& event) {
+  const std::string& key = event.key;
+  const bool oneByte = key.size() == 1 && key[0] != '\0';
+  const bool twoBytes = key.size() == 2 && key[0] == '\0';
+  if (!oneByte && !twoBytes) throw std::invalid_argument("no key of the machine's keyboard");
+  if (event.poll < lastPoll_) throw std::invalid_argument("a key's poll is smaller than the one before");
+  auto distance = static_cast<std::uint64_t>(event.poll - lastPoll_);
+  while (distance >= 0x80) {
+    packed_.push_back(static_cast<std::uint8_t>(distance | 0x80));
+    distance >>= 7;
+  }
+  packed_.push_back(static_cast<std::uint8_t>(distance));
+  for (const char c : key) packed_.push_back(static_cast<std::uint8_t>(c));
+  lastPoll_ = event.poll;
+  ++count_;
+}
+
+KeyList::const_iterator::const_iterator(const std::vector<std::uint8_t>* packed, std::size_t at)
+    : packed_(packed), at_(at) {
+  decode();
+}
+
+KeyList::const_iterator& KeyList::const_iterator::operator++() {
+  at_ = next_;
+  decode();
+  return *this;
+}
+
+void KeyList::const_iterator::decode() {
+  const std::vector<std::uint8_t>& packed = *packed_;
+  if (at_ >= packed.size()) return;
+  std::uint64_t distance = 0;
+  std::size_t at = at_;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t byte = packed[at++];
+    distance |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  event_.poll += static_cast<std::int64_t>(distance);
+  const std::size_t length = packed[at] == 0 ? 2 : 1;
+  event_.key.assign(reinterpret_cast<const char*>(&packed[at]), length);
+  next_ = at + length;
+}
+
+}  // namespace varlok

@@ -1,0 +1,115 @@
+#include "run/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "run/run.hpp"
+
+namespace varlok {
+namespace {
+
+// Writes go out in pieces of this size.
+constexpr std::size_t heldAtMost = 64 * 1024;
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {
+  const auto refuse = [this](int error) { throw RunError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error)); };
+  struct stat status {};
+  const bool exists = stat(path_.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);
+  if (exists && !S_ISREG(status.st_mode)) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) refuse(errno);
+    return;
+  }
+  // A file its owner made read-only stays as it is.
+  if (exists && access(path_.c_str(), W_OK) != 0) refuse(errno);
+  // Through a link, the file it names is replaced, and the link stays.
+  std::error_code unresolved;
+  target_ = std::filesystem::weakly_canonical(path_, unresolved).string();
+  if (unresolved) target_ = path_;
+  for (int attempt = 0;; ++attempt) {
+    temporary_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (errno != EEXIST || attempt == 99) {
+      const int error = errno;
+      temporary_.clear();
+      refuse(error);
+    }
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+void OutputFile::write(std::span<const std::uint8_t> bytes) {
+  if (failure_) return;
+  held_.insert(held_.end(), bytes.begin(), bytes.end());
+  if (held_.size() >= heldAtMost) flush();
+}
+
+void OutputFile::write(std::string_view text) {
+  write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool OutputFile::flush() {
+  std::size_t done = 0;
+  while (done < held_.size() && !failure_) {
+    const ssize_t put = ::write(fd_, held_.data() + done, held_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) fail(std::strerror(errno));
+    if (put > 0) done += static_cast<std::size_t>(put);
+  }
+  held_.clear();
+  return !failure_;
+}
+
+bool OutputFile::complete() {
+  if (!flush()) return false;
+  // A regular file must be on the disk before it takes the name: a full disk
+  // or a failing device may only say so here.
+  if (!temporary_.empty() && fsync(fd_) != 0) {
+    fail(std::strerror(errno));
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    fail(std::strerror(errno));
+    return false;
+  }
+  if (!temporary_.empty()) {
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+      fail(std::strerror(errno));
+      return false;
+    }
+    temporary_.clear();
+  }
+  return true;
+}
+
+bool OutputFile::seekable() const { return lseek(fd_, 0, SEEK_CUR) >= 0; }
+
+void OutputFile::fail(std::string_view reason) {
+  if (failure_) return;
+  failure_ = "cannot write the " + what_ + " " + path_ + ": " + std::string(reason);
+  held_.clear();
+  // The room the unfinished file took goes back at once, for the other files
+  // of the run.
+  if (!temporary_.empty()) {
+    if (fd_ >= 0) static_cast<void>(ftruncate(fd_, 0));
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+}  // namespace varlok
