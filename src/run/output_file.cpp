@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -13,8 +14,10 @@
 namespace varlok {
 namespace {
 
-// Writes go out in pieces of this size.
+// Writes go out in pieces of this size, or when the oldest byte held has
+// waited this long, so that a pipe or a device gets its lines as they come.
 constexpr std::size_t heldAtMost = 64 * 1024;
+constexpr auto heldLongest = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -23,7 +26,12 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   struct stat status {};
   const bool exists = stat(path_.c_str(), &status) == 0;
   if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);
-  if (exists && !S_ISREG(status.st_mode)) {
+  // /dev/stdout and its kind name an open descriptor, whatever file is behind
+  // it: that one is written, never replaced.
+  std::error_code ignored;
+  const std::string absolute = std::filesystem::absolute(path_, ignored).lexically_normal().string();
+  const bool descriptor = absolute.starts_with("/dev/") || absolute.starts_with("/proc/");
+  if (exists && (!S_ISREG(status.st_mode) || descriptor)) {
     fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) refuse(errno);
     return;
@@ -53,8 +61,10 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
   if (failure_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (held_.empty()) heldSince_ = now;
   held_.insert(held_.end(), bytes.begin(), bytes.end());
-  if (held_.size() >= heldAtMost) flush();
+  if (held_.size() >= heldAtMost || now - heldSince_ >= heldLongest) flush();
 }
 
 void OutputFile::write(std::string_view text) {

@@ -3,10 +3,11 @@
 // the screen dump, the sound, and so on. A regular file (or a name not taken
 // yet) is written under a temporary name beside it and renamed into place
 // when it is complete, so an earlier file of that name stays as it was until
-// then, and for good when the writing fails. A pipe or a device is written
-// straight. Every write is checked, and so are the close and the rename; the
+// then, and for good when the writing fails. A pipe or a device, and a name
+// under /dev or /proc (/dev/stdout), is written straight. Every write is checked, and so are the close and the rename; the
 // first failure is kept as one line naming the file and the reason, and
 // everything after it is left undone.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +54,7 @@ class OutputFile {
   std::string target_;     // where the temporary file goes when complete
   int fd_ = -1;
   std::vector<std::uint8_t> held_;
+  std::chrono::steady_clock::time_point heldSince_;
   std::optional<std::string> failure_;
 };
 

@@ -85,9 +85,11 @@ class PermissionFaults : public ::testing::Test {
   test::TempDir folder_;
 };
 
-void expectError(const Outcome& outcome, const std::string& message) {
+// Standard error adds the file and the system's reason; the trace keeps the
+// machine's own message.
+void expectError(const Outcome& outcome, const std::string& message, const std::string& detail) {
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.errors, "varlok: " + message + "\n");
+  EXPECT_EQ(outcome.errors, "varlok: " + message + " (" + detail + ")\n");
   EXPECT_NE(outcome.endLine.find(R"("t":"end","why":"error")"), std::string::npos) << outcome.endLine;
   EXPECT_TRUE(outcome.endLine.ends_with(R"(,"message":")" + message + "\"}")) << outcome.endLine;
 }
@@ -98,7 +100,7 @@ const std::vector<std::uint8_t> record50000 = {0x00, 0x50, 0x43, 0x90, ' ', ' ',
 TEST_F(PermissionFaults, AFolderWithoutWriteLeavesNoFileToCreate) {
   fs::permissions(game(),
                   fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
-  expectError(play(game() / "HISCORE"), "Too many files");
+  expectError(play(game() / "HISCORE"), "Too many files", (game() / "HISCORE").string() + ": Permission denied");
   EXPECT_FALSE(fs::exists(game() / "HISCORE"));
 }
 
@@ -106,7 +108,7 @@ TEST_F(PermissionFaults, AReadOnlyFileCannotBeOpened) {
   const fs::path hiscore = game() / "HISCORE";
   test::writeBytes(hiscore, record50000);
   fs::permissions(hiscore, fs::perms::owner_read | fs::perms::others_read);
-  expectError(play(hiscore), "Too many files");
+  expectError(play(hiscore), "Too many files", hiscore.string() + ": Permission denied");
   EXPECT_TRUE(test::readBytes(hiscore) == record50000);
 }
 
@@ -131,7 +133,7 @@ TEST_F(PermissionFaults, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
 
 TEST_F(PermissionFaults, AFullDiskIsReportedAsSuch) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  expectError(play("/dev/full"), "Disk full");
+  expectError(play("/dev/full"), "Disk full", "/dev/full: No space left on device");
 }
 
 }  // namespace

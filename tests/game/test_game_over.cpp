@@ -35,7 +35,7 @@ struct EndedGame {
   }
   // Runs game over with these keys waiting at its key wait; returns how it left.
   std::string over(const std::vector<std::string>& keysAtTheWait) {
-    std::vector<KeyEvent> keys;
+    KeyList keys;
     for (const std::string& key : keysAtTheWait) keys.push_back({m.polls() + 1, key});
     m.keyboard().replay(keys);
     m.keyboard().setMaxPolls(m.polls() + 20);

@@ -1,7 +1,12 @@
 // The high-score file: the LBF number both ways, and the record in its block.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -115,6 +120,9 @@ TEST_F(HighScoreFile, TwentyByteRecordIsReadAndRewrittenAsABlock) {
 TEST_F(HighScoreFile, BytesAfterTheRecordAndTheBlockAreKept) {
   std::vector<unsigned char> original(300);
   for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<unsigned char>(i * 7);
+  // -1, so that 0 points beat it.
+  original[2] = 0x80;
+  original[3] = 0x81;
   test::writeBytes(path, original);
   read();
   state.score = 0.0f;
@@ -167,6 +175,59 @@ TEST_F(HighScoreFile, AFailedWriteLeavesTheOldRecord) {
 TEST_F(HighScoreFile, ADirectoryCannotBeOpened) {
   std::filesystem::create_directory(path);
   test::expectFailure(tooManyFiles, [&] { read(); });
+  try {
+    read();
+  } catch (const MachineFailure& failure) {
+    EXPECT_EQ(failure.detail, path + ": Is a directory");
+  }
+}
+
+float storedScore(const std::string& path) {
+  const auto bytes = test::readBytes(path);
+  return decodeLbf(std::span<const std::uint8_t, 4>(bytes.data(), 4));
+}
+
+// Two copies of the game on one file, each started before the other's game
+// over: the later write of a lower score leaves the higher one stored, though
+// the copy that made it still shows its own score as the high score.
+TEST_F(HighScoreFile, TwoCopiesSharingTheFileKeepTheHigherScore) {
+  read();
+  NullHost otherHost;
+  Machine other(otherHost);
+  other.placeFile("HISCORE", path);
+  GameState otherState;
+  readHighScore(other, otherState);
+
+  otherState.score = 5000.0f;
+  writeHighScore(other, otherState);
+  state.score = 1000.0f;
+  writeHighScore(machine, state);
+  EXPECT_EQ(state.highScore, 1000.0f);
+  EXPECT_EQ(storedScore(path), 5000.0f);
+
+  // An equal score is written again, a higher one replaces it.
+  state.score = 5000.0f;
+  writeHighScore(machine, state);
+  EXPECT_EQ(storedScore(path), 5000.0f);
+  state.score = 7000.0f;
+  writeHighScore(machine, state);
+  EXPECT_EQ(storedScore(path), 7000.0f);
+  EXPECT_EQ(std::filesystem::file_size(path), 128u);
+}
+
+TEST_F(HighScoreFile, AWriteWaitsWhileAnotherCopyHoldsTheLock) {
+  read();
+  const int other = open(path.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  state.score = 3000.0f;
+  std::thread write([&] { writeHighScore(machine, state); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "written while the other copy held the lock";
+  flock(other, LOCK_UN);
+  write.join();
+  close(other);
+  EXPECT_EQ(storedScore(path), 3000.0f);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct TitleRun {
   std::string ended;  // how showTitle left: "returned", or the ProgramEnd's why
 
   // Keys typed ahead before the title starts; `atPoll` keys come at a poll.
-  explicit TitleRun(const std::vector<std::string>& typedAhead, std::vector<KeyEvent> atPoll = {},
+  explicit TitleRun(const std::vector<std::string>& typedAhead, KeyList atPoll = {},
                     std::int64_t maxPolls = 50) {
     machine.placeFile("HISCORE", dir.file("HISCORE"));
     machine.keyboard().replay(std::move(atPoll));
@@ -124,7 +124,7 @@ TEST(Title, FarewellIsPrintedOnTheTextScreen) {
 }
 
 TEST(Title, KeysArriveWhileTheQuestionWaits) {
-  const std::vector<KeyEvent> keys{{5, "q"}, {9, "N"}, {12, "X"}, {12, "z"}, {14, " "}};
+  const KeyList keys{{5, "q"}, {9, "N"}, {12, "X"}, {12, "z"}, {14, " "}};
   TitleRun run({}, keys);
   EXPECT_EQ(run.ended, "farewell");
   EXPECT_EQ(run.machine.polls(), 12);

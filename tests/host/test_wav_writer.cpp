@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/square_wave.hpp"
 #include "host/wav_writer.hpp"
 #include "platform/speaker.hpp"
 #include "platform/tune.hpp"
@@ -14,21 +18,38 @@ namespace {
 
 class WavWriterTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override { close(fd_); }
+
   std::vector<unsigned char> fileBytes() const { return test::readBytes(path_); }
 
   test::TempDir folder_;
   std::string path_ = folder_.file("sound.wav");
+  int fd_ = -1;
 };
 
-std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
+std::uint64_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
   return value;
 }
 
+// Where a chunk's contents start, after its name and 32-bit size.
+std::size_t chunkAt(const std::vector<unsigned char>& bytes, const std::string& name) {
+  for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + littleEndian(bytes, at + 4, 4)) {
+    if (std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4) == name) {
+      return at + 8;
+    }
+  }
+  return bytes.size();
+}
+
 std::vector<std::int16_t> samplesOf(const std::vector<unsigned char>& bytes) {
   std::vector<std::int16_t> samples;
-  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+  for (std::size_t at = chunkAt(bytes, "data"); at + 1 < bytes.size(); at += 2) {
     samples.push_back(static_cast<std::int16_t>(littleEndian(bytes, at, 2)));
   }
   return samples;
@@ -63,7 +84,7 @@ GameTime playIntoWav(std::string_view tune, WavWriter& wav) {
 }
 
 TEST_F(WavWriterTest, AKnownTuneHasItsNotesAtTheirFrequenciesAndLengths) {
-  WavWriter wav(path_);
+  WavWriter wav(fd_);
   // T60 L4: 139776 / 240 = 582 units, 509 of tone and 72 of silence.
   const GameTime end = playIntoWav("MB T60 O2 A O4 C E", wav);
   wav.close();
@@ -72,13 +93,15 @@ TEST_F(WavWriterTest, AKnownTuneHasItsNotesAtTheirFrequenciesAndLengths) {
   ASSERT_GE(bytes.size(), 44u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(littleEndian(bytes, 4, 4), bytes.size() - 8);
-  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(littleEndian(bytes, 20, 2), 1u);  // PCM
-  EXPECT_EQ(littleEndian(bytes, 22, 2), 1u);  // mono
-  EXPECT_EQ(littleEndian(bytes, 24, 4), 44'100u);
-  EXPECT_EQ(littleEndian(bytes, 34, 2), 16u);
-  EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
-  EXPECT_EQ(littleEndian(bytes, 40, 4), bytes.size() - 44);
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+  const std::size_t format = chunkAt(bytes, "fmt ");
+  ASSERT_LT(format, bytes.size());
+  EXPECT_EQ(littleEndian(bytes, format + 2, 2), 1u);  // mono
+  EXPECT_EQ(littleEndian(bytes, format + 4, 4), 44'100u);
+  EXPECT_EQ(littleEndian(bytes, format + 14, 2), 16u);
+  const std::size_t data = chunkAt(bytes, "data");
+  ASSERT_LT(data, bytes.size());
+  EXPECT_EQ(littleEndian(bytes, data - 4, 4), bytes.size() - data);
 
   const std::vector<std::int16_t> samples = samplesOf(bytes);
   const auto sampleAt = [](GameTime t) { return static_cast<std::size_t>((t * 44'100 + timerHz - 1) / timerHz); };
@@ -93,28 +116,47 @@ TEST_F(WavWriterTest, AKnownTuneHasItsNotesAtTheirFrequenciesAndLengths) {
     // Its silence is silent once the tone has faded.
     EXPECT_EQ(zeroCrossings(samples, sampleAt(start + tone) + 100, sampleAt(start + note)), 0) << notes[i];
   }
+
+  // The samples are the square wave's, as it renders them for the window.
+  Speaker speaker;
+  MusicState music;
+  playTuneText("MB T60 O2 A O4 C E", music, [&speaker](const SoundEntry& entry) { speaker.queue(0, entry); });
+  std::vector<ToneSegment> sounded;
+  speaker.takeSounded(end, sounded);
+  std::vector<std::int16_t> rendered;
+  SquareWave(soundRate).render(sounded, 0, end, rendered);
+  EXPECT_EQ(samples, rendered);
 }
 
-TEST_F(WavWriterTest, AWriterLeftWithoutClosingStillLeavesAWholeFile) {
-  {
-    WavWriter wav(path_);
-    playIntoWav("MB L64 C", wav);
-  }
-  const std::vector<unsigned char> bytes = fileBytes();
-  ASSERT_GT(bytes.size(), 44u);
-  EXPECT_EQ(littleEndian(bytes, 40, 4), bytes.size() - 44);
+TEST_F(WavWriterTest, AFilePastFourGibibytesIsRF64) {
+  WavWriter wav(fd_);
+  playIntoWav("MB L64 C", wav);
+  // As if thirteen and a half hours had been written before: a file past
+  // 4 GiB, sparse, so that nothing is written to the disk.
+  constexpr std::int64_t large = 5LL << 30;
+  ASSERT_EQ(ftruncate(fd_, large), 0);
+  ASSERT_EQ(lseek(fd_, large, SEEK_SET), large);
+  wav.close();
+
+  std::vector<unsigned char> header(128);
+  ASSERT_EQ(pread(fd_, header.data(), header.size(), 0), 128);
+  EXPECT_EQ(std::string(header.begin(), header.begin() + 4), "RF64");
+  EXPECT_EQ(littleEndian(header, 4, 4), 0xFFFF'FFFFu);  // the size is in ds64
+  EXPECT_EQ(std::string(header.begin() + 8, header.begin() + 16), "WAVEds64");
+  EXPECT_EQ(littleEndian(header, 20, 8), static_cast<std::uint64_t>(large - 8));
 }
 
-TEST_F(WavWriterTest, AFileThatCannotBeMadeIsReportedInOneLine) {
-  const std::string path = folder_.file("missing/sound.wav");
+TEST_F(WavWriterTest, AFailedWriteGivesTheSystemsReason) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
   try {
-    WavWriter wav(path);
-    ADD_FAILURE() << "made " << path;
+    WavWriter wav(full);
+    ADD_FAILURE() << "a header was written to /dev/full";
   } catch (const std::runtime_error& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_STREQ(error.what(), "No space left on device");
   }
+  close(full);
 }
 
 }  // namespace

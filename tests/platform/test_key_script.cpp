@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ TEST(KeyScript, ReadsSecondsAndKeysSkippingCommentsAndBlankLines) {
       "57 #\n"
       "9223372036854775807 Ext:200");
   EXPECT_EQ(script.seconds, 30);
-  EXPECT_EQ(script.keys, (std::vector<KeyEvent>{{1, "y"}, {1, " "}, {57, "\0S"s}, {57, "#"}, {INT64_MAX, "\0\xC8"s}}));
+  EXPECT_EQ(script.keys, (KeyList{{1, "y"}, {1, " "}, {57, "\0S"s}, {57, "#"}, {INT64_MAX, "\0\xC8"s}}));
 }
 
 TEST(KeyScript, SecondsAreOptionalAndTakeOneOrTwoDigits) {
@@ -126,6 +128,66 @@ TEST(KeyScript, MistakesAreReportedWithFileAndLine) {
   for (const auto& [text, message] : cases) EXPECT_EQ(errorOf(text), message) << text;
 }
 
+TEST(KeyScript, ALineOverItsBoundIsRefusedAtOnce) {
+  const std::string longest = "1 y" + std::string(longestKeyScriptLine - 3, ' ');
+  EXPECT_EQ(read(longest + "\n2 z\n").keys, (KeyList{{1, "y"}, {2, "z"}}));
+  EXPECT_EQ(errorOf("1 y\n" + longest + " \n2 z\n"), "demo.keys:2: a line longer than 1,000 bytes");
+  EXPECT_EQ(errorOf("# " + std::string(5'000'000, 'x')), "demo.keys:1: a line longer than 1,000 bytes");
+  EXPECT_EQ(errorOf(std::string(100'000, '\0')), "demo.keys:1: a line longer than 1,000 bytes");
+}
+
+// Text without end: a comment line of 1,000 bytes, again and again.
+class EndlessComments final : public std::streambuf {
+ public:
+  EndlessComments() : line_("#" + std::string(998, '-') + "\n") { setg(line_.data(), line_.data(), line_.data() + line_.size()); }
+
+ protected:
+  int_type underflow() override {
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::string line_;
+};
+
+TEST(KeyScript, AnEndlessScriptIsReadToItsBoundAndRefused) {
+  EndlessComments endless;
+  std::istream in(&endless);
+  try {
+    readKeyScript(in, "endless");
+    ADD_FAILURE() << "an endless script was read";
+  } catch (const KeyScriptError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("endless:", 0), 0u) << error.what();
+    EXPECT_NE(std::string(error.what()).find("past 256 MiB"), std::string::npos) << error.what();
+  }
+}
+
+TEST(KeyList, HoldsEveryKeyAtAnyPollInAFewBytes) {
+  KeyList keys;
+  std::vector<KeyEvent> events;
+  std::int64_t poll = 1;
+  for (int code = 1; code < 256; ++code) {
+    const std::string key = code < 127 && code != ' ' && code > 32 ? std::string(1, static_cast<char>(code))
+                                                                   : extendedKey(static_cast<std::uint8_t>(code));
+    poll += code * 37;
+    events.push_back({poll, key});
+    events.push_back({poll, key});
+  }
+  events.push_back({INT64_MAX, "z"});
+  for (const KeyEvent& event : events) keys.push_back(event);
+  EXPECT_EQ(keys.size(), events.size());
+  EXPECT_EQ(keys.lastPoll(), INT64_MAX);
+  EXPECT_EQ(std::vector<KeyEvent>(keys.begin(), keys.end()), events);
+  EXPECT_THROW(keys.push_back({INT64_MAX - 1, "y"}), std::invalid_argument);
+  EXPECT_THROW(keys.push_back({INT64_MAX, "yy"}), std::invalid_argument);
+
+  // A recording's keys, a few polls apart: two or three bytes each.
+  KeyList played;
+  for (std::int64_t p = 1; p < 3'000'000; p += 3) played.push_back({p, p % 2 == 0 ? "\0S"s : " "s});
+  EXPECT_LE(played.bytes(), 3 * played.size());
+}
+
 TEST(KeyScript, RandomTextIsReadOrRefusedInOneLine) {
   const std::string pieces[] = {"seconds", " ",    "\t",    "\n", "\r",  "#", "1",    "9",    "0",
                                 "-",       "Ext:", "Space", "a",  "Del", "F", "\x01", "\xFF", std::string(1, '\0')};
@@ -135,12 +197,11 @@ TEST(KeyScript, RandomTextIsReadOrRefusedInOneLine) {
     for (unsigned n = random() % 16; n > 0; --n) text += pieces[random() % std::size(pieces)];
     try {
       const KeyScript script = read(text);
-      for (std::size_t i = 0; i < script.keys.size(); ++i) {
-        ASSERT_GE(script.keys[i].poll, 1);
-        if (i > 0) {
-          ASSERT_GE(script.keys[i].poll, script.keys[i - 1].poll);
-        }
-        ASSERT_FALSE(nameOfKey(script.keys[i].key).empty());
+      std::int64_t before = 1;
+      for (const KeyEvent& event : script.keys) {
+        ASSERT_GE(event.poll, before);
+        before = event.poll;
+        ASSERT_FALSE(nameOfKey(event.key).empty());
       }
     } catch (const KeyScriptError& error) {
       const std::string message = error.what();

@@ -127,7 +127,7 @@ TEST(Keyboard, AReplayOfARecordingReturnsTheSameKeys) {
   }
 
   Keyboard replayed;
-  replayed.replay(live.recording());
+  replayed.replay(KeyList(live.recording()));
   std::vector<std::string> replayedKeys;
   for (const Step step : steps) {
     if (step == Step::poll) replayedKeys.push_back(replayed.poll());

@@ -197,5 +197,19 @@ TEST_F(NewGame, PaletteNumberPassedOnIsTheCountModulo256) {
   EXPECT_EQ(rig.screen().palette(), 0);
 }
 
+// A run of some 28 million polls brings the count to 32767; the next wave
+// takes it back to 0, and the palettes keep taking turns.
+TEST_F(NewGame, PaletteCountGoesBackToZeroAfterTheLargestInteger) {
+  s.guns = 30000;  // the cannon stands still here; let the bombs take what they like
+  s.paletteNo = 32765;
+  std::vector<std::pair<int, int>> waves;  // the count and the palette after each wave
+  while (s.batCount < 8) {
+    const int bats = s.batCount;
+    ASSERT_NE(swarmTick(m, s), TickResult::lastGunLost);
+    if (s.batCount != bats) waves.emplace_back(s.paletteNo, rig.screen().palette());
+  }
+  EXPECT_EQ(waves, (std::vector<std::pair<int, int>>{{32766, 0}, {32767, 1}, {0, 0}, {1, 1}, {2, 0}}));
+}
+
 }  // namespace
 }  // namespace varlok

@@ -84,7 +84,7 @@ TEST_F(WindowRun, TheWindowShowsWhatAHeadlessRunShows) {
   EXPECT_EQ(test::readBytes(dir.file("w.png")), test::readBytes(dir.file("h.png")));
 }
 
-// Samples of 16-bit mono sound; a wav file's after its 44-byte header.
+// Samples of 16-bit mono sound, from byte `skip` on.
 std::vector<std::int16_t> samples(const std::vector<unsigned char>& bytes, std::size_t skip) {
   std::vector<std::int16_t> found;
   for (std::size_t i = skip; i + 1 < bytes.size(); i += 2) {
@@ -123,7 +123,11 @@ TEST_F(WindowRun, TheWindowPlaysWhatTheWavFileHolds) {
   ASSERT_EQ(headless({"--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "h.hiscore", "--wav", "h.wav"}), 0)
       << readText(dir.file("headless.err"));
   const auto window = samples(test::readBytes(dir.file("window.raw")), 0);
-  const auto wav = samples(test::readBytes(dir.file("h.wav")), 44);
+  const auto wavBytes = test::readBytes(dir.file("h.wav"));
+  const std::string data = "data";
+  const auto dataChunk = std::search(wavBytes.begin(), wavBytes.end(), data.begin(), data.end());
+  ASSERT_NE(dataChunk, wavBytes.end());
+  const auto wav = samples(wavBytes, static_cast<std::size_t>(dataChunk - wavBytes.begin()) + 8);
   const auto sounding = [](const std::vector<std::int16_t>& stream) {
     std::vector<std::int16_t> kept;
     std::copy_if(stream.begin(), stream.end(), std::back_inserter(kept), [](std::int16_t s) { return s != 0; });
@@ -173,8 +177,9 @@ std::string lastLine(const std::string& text) {
 }
 
 TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
-  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
+  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
+             dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
@@ -226,8 +231,9 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
-  Child game({varlok, "--keys", "game.keys", "--trace", "w.trace", "--hiscore", "w.hiscore"}, inWindowEnvironment(),
-             dir.path().string(), dir.file("window.err"));
+  Child game({varlok, "--keys", "game.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
+             dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -238,8 +244,9 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
 }
 
 TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
-  Child game({varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "w.trace"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"));
+  Child game({varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "/dev/stdout"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
+             dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -328,7 +335,7 @@ class FailedRun : public WindowRun {
     game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"}, inWindowEnvironment(),
                  dir.path().string(), dir.file("window.err"));
     ASSERT_TRUE(test::waitUntil(60s, [&] {
-      return readText(dir.file("window.err")).find("varlok: Too many files\n") != std::string::npos;
+      return readText(dir.file("window.err")).find("varlok: Too many files (missing/HISCORE: No such file or directory)\n") != std::string::npos;
     })) << readText(dir.file("window.err"));
     failedAt = std::chrono::steady_clock::now();
   }

@@ -28,11 +28,12 @@ namespace varlok::test {
 // Environment changes for a child: "NAME=value" sets, "NAME" removes.
 using Environment = std::vector<std::string>;
 
-// A child process, started in `folder` with standard error to `errors`.
+// A child process, started in `folder` with standard error to `errors` and
+// standard output to `output`.
 class Child {
  public:
   Child(const std::vector<std::string>& arguments, const Environment& environment, const std::string& folder,
-        const std::string& errors) {
+        const std::string& errors, const std::string& output = "/dev/null") {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("cannot fork");
     if (pid_ == 0) {
@@ -46,10 +47,11 @@ class Child {
       }
       if (chdir(folder.c_str()) != 0) _exit(126);
       const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int outputFile = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int nothing = open("/dev/null", O_RDWR);
-      if (errorFile < 0 || nothing < 0) _exit(126);
+      if (errorFile < 0 || outputFile < 0 || nothing < 0) _exit(126);
       dup2(errorFile, 2);
-      dup2(nothing, 1);
+      dup2(outputFile, 1);
       dup2(nothing, 0);
       std::vector<char*> argv;
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -77,6 +79,9 @@ class Child {
     }
     return *status_;
   }
+  // Sends it a signal.
+  void signal(int number) const { kill(pid_, number); }
+
   bool running() {
     int status = 0;
     if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
