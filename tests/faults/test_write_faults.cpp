@@ -109,6 +109,31 @@ TEST(HighScoreWrite, AFailedWriteEndsTheRunAndLeavesTheOldRecord) {
   }
 }
 
+// The run's own outputs are completed after such a failure: the trace ends
+// with the error, the recording holds the keys up to it.
+TEST(HighScoreWrite, AFailedWriteStillCompletesTheTraceAndTheRecording) {
+  test::TempDir folder;
+  const fs::path hiscore = folder.path() / "HISCORE";
+  const auto before = oldFile(300);
+  test::writeBytes(hiscore, before);
+  const FileWriteSeam seam{noRoom, writeAsUsual};
+  GameRun run({.script = idleGame(),
+               .hiscore = hiscore.string(),
+               .maxPolls = justAfterGameOver(),
+               .trace = folder.file("t.jsonl"),
+               .record = folder.file("r.keys"),
+               .fileWrites = &seam});
+  EXPECT_EQ(run.why(), "error");
+  const auto trace = test::readBytes(folder.file("t.jsonl"));
+  const std::string last(std::find(trace.rbegin() + 1, trace.rend(), '\n').base(), trace.end());
+  EXPECT_EQ(last, "{\"t\":\"end\",\"why\":\"error\",\"poll\":521,\"rng\":" +
+                      std::to_string(run.state().random.state) +
+                      ",\"score\":0,\"highScore\":0,\"message\":\"Disk full\"}\n");
+  const auto recording = test::readBytes(folder.file("r.keys"));
+  EXPECT_EQ(std::string(recording.begin(), recording.end()), "seconds 45\n1 y\n1 Space\n");
+  EXPECT_TRUE(test::readBytes(hiscore) == before);
+}
+
 TEST(HighScoreWrite, AFullDeviceIsADiskFull) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   // It reads as zeros, so the record is 0 and game over writes.

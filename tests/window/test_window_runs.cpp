@@ -327,6 +327,28 @@ TEST(Headless, TheUserHighScoreIsKeptInTheDataFolder) {
   }
 }
 
+// A hang-up (the terminal the game was started from goes) closes the run as
+// any other end, even while the window, out of focus, holds game time still.
+TEST_F(WindowRun, AHangUpClosesTheRunCleanlyEvenWhileFrozen) {
+  Child game({varlok, "--keys", "game.keys", "--hiscore", "w.hiscore", "--trace", "/dev/stdout", "--record", "r.keys",
+              "--dump-screen", "d.png"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
+             dir.file("w.trace"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
+  test::setFocus(x.display(), window);
+  std::this_thread::sleep_for(300ms);
+  test::setFocus(x.display(), 0);
+  std::this_thread::sleep_for(300ms);
+  game.signal(SIGHUP);
+  EXPECT_EQ(game.wait(20s), 128 + SIGHUP) << readText(dir.file("window.err"));
+  EXPECT_NE(lastLine(readText(dir.file("w.trace"))).find("{\"t\":\"end\",\"why\":\"signal\""), std::string::npos);
+  EXPECT_EQ(readText(dir.file("r.keys")).rfind("seconds 30\n1 y\n1 Space\n", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("d.png")));
+  EXPECT_EQ(readText(dir.file("window.err")), "");
+}
+
 // The high-score file cannot be made: the machine fails at the title.
 class FailedRun : public WindowRun {
  protected:
