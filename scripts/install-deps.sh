@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config python3
-  libsdl2-dev libpng-dev libx11-dev
+  libsdl2-dev libpng-dev libx11-dev libsndfile1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox
   dpkg-dev man-db desktop-file-utils appstream help2man gzip
