@@ -142,7 +142,7 @@ KeyScript readKeyScript(std::istream& in, const std::string& fileName) {
       line.clear();
       at = stop + 1;
     }
-    if (read > largestKeyScript) reader.fail("the script goes on past 256 MiB, the most a key script may hold");
+    if (read > largestKeyScript) reader.fail("the script goes on past 64 MiB, the most a key script may hold");
   }
   if (in.bad()) reader.fail("cannot be read");
   if (!line.empty()) reader.line(line);

@@ -27,9 +27,11 @@ struct KeyScriptError : std::runtime_error {
 };
 
 // The bounds of a script, so that a device or an endless stream cannot fill
-// the memory: a line (without its end) and the whole script, in bytes.
+// the memory: a line (without its end) and the whole script, in bytes. 64 MiB
+// hold some five million keys, a key every other poll of a ten-million-poll
+// run, and are read in a few seconds.
 inline constexpr std::size_t longestKeyScriptLine = 1'000;
-inline constexpr std::int64_t largestKeyScript = 256 * 1024 * 1024;
+inline constexpr std::int64_t largestKeyScript = 64 * 1024 * 1024;
 
 // Reads a script in one pass, a line at a time; a script longer than its
 // bound is refused when the reading reaches the bound.

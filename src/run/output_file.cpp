@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +20,32 @@ namespace {
 constexpr std::size_t heldAtMost = 64 * 1024;
 constexpr auto heldLongest = std::chrono::milliseconds(100);
 
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a descriptor
+// the program holds already. That one is written, as a shell would, rather
+// than the file opened anew, which a socket or another user's pipe refuses,
+// and which would lose the append of ">>".
+std::optional<int> heldDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string_view digits = std::string_view(path).substr(folder.size());
+    int fd = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (error == std::errc{} && end == digits.data() + digits.size() && !digits.empty()) return fd;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {
   const auto refuse = [this](int error) { throw RunError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error)); };
+  if (const auto held = heldDescriptor(path_)) {
+    fd_ = fcntl(*held, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) refuse(errno);
+    return;
+  }
   struct stat status {};
   const bool exists = stat(path_.c_str(), &status) == 0;
   if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);

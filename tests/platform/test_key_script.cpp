@@ -159,7 +159,7 @@ TEST(KeyScript, AnEndlessScriptIsReadToItsBoundAndRefused) {
     ADD_FAILURE() << "an endless script was read";
   } catch (const KeyScriptError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("endless:", 0), 0u) << error.what();
-    EXPECT_NE(std::string(error.what()).find("past 256 MiB"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("past 64 MiB"), std::string::npos) << error.what();
   }
 }
 
