@@ -47,9 +47,8 @@ void writeHighScore(Machine& m, GameState& s) {
   // read the file: that one stays. This copy still counts its own score as
   // the high score.
   const float score = s.score;
-  m.writeRecord(hiscoreFile, 1, s.hiscoreField, [score](std::span<const std::uint8_t> stored) {
-    return decodeLbf(stored.first<4>()) > score;
-  });
+  m.writeRecord(hiscoreFile, 1, s.hiscoreField,
+                [score](std::span<const std::uint8_t> stored) { return decodeLbf(stored.first<4>()) > score; });
 }
 
 }  // namespace varlok

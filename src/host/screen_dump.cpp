@@ -11,8 +11,7 @@ namespace {
 std::vector<std::uint8_t> pgm(const Screen& screen) {
   std::array<std::uint8_t, Screen::width * Screen::height> numbers;
   screen.render(numbers, true);
-  const std::string header =
-      "P5\n" + std::to_string(Screen::width) + ' ' + std::to_string(Screen::height) + "\n15\n";
+  const std::string header = "P5\n" + std::to_string(Screen::width) + ' ' + std::to_string(Screen::height) + "\n15\n";
   std::vector<std::uint8_t> bytes(header.begin(), header.end());
   bytes.insert(bytes.end(), numbers.begin(), numbers.end());
   return bytes;

@@ -40,7 +40,9 @@ std::optional<int> heldDescriptor(const std::string& path) {
 }  // namespace
 
 OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {
-  const auto refuse = [this](int error) { throw RunError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error)); };
+  const auto refuse = [this](int error) {
+    throw RunError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error));
+  };
   if (const auto held = heldDescriptor(path_)) {
     fd_ = fcntl(*held, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) refuse(errno);
@@ -49,8 +51,8 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   struct stat status {};
   const bool exists = stat(path_.c_str(), &status) == 0;
   if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);
-  // /dev/stdout and its kind name an open descriptor, whatever file is behind
-  // it: that one is written, never replaced.
+  // Other names under /dev and /proc (/dev/tty, /proc/PID/fd/N) stand for a
+  // device or another program's file: written, never replaced.
   std::error_code ignored;
   const std::string absolute = std::filesystem::absolute(path_, ignored).lexically_normal().string();
   const bool descriptor = absolute.starts_with("/dev/") || absolute.starts_with("/proc/");

@@ -4,9 +4,8 @@
 // yet) is written under a temporary name beside it and renamed into place
 // when it is complete, so an earlier file of that name stays as it was until
 // then, and for good when the writing fails. A pipe or a device, and a name
-// under /dev or /proc (/dev/stdout), is written straight. Every write is checked, and so are the close and the rename; the
-// first failure is kept as one line naming the file and the reason, and
-// everything after it is left undone.
+// under /dev or /proc (/dev/stdout), is written straight. Every write is checked, and so are the close and the rename;
+// the first failure is kept as one line naming the file and the reason, and everything after it is left undone.
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -60,9 +60,12 @@ void refuseSharedFiles(const RunDescription& d) {
     std::string path;
   };
   const Role roles[] = {
-      {"--keys", d.keys},   {"--hiscore", d.hiscore.empty() ? "HISCORE" : d.hiscore},
-      {"--trace", d.trace}, {"--record", d.record},
-      {"--dump-screen", d.dumpScreen}, {"--wav", d.wav},
+      {"--keys", d.keys},
+      {"--hiscore", d.hiscore.empty() ? "HISCORE" : d.hiscore},
+      {"--trace", d.trace},
+      {"--record", d.record},
+      {"--dump-screen", d.dumpScreen},
+      {"--wav", d.wav},
   };
   std::vector<std::pair<const Role*, FileIdentity>> named;
   for (const Role& role : roles) {

@@ -87,7 +87,8 @@ void run(const Case& c) {
   EXPECT_EQ(text(folder.path() / "stderr.txt"), c.errors);
 
   for (const auto& [name, bytes] : c.before) {
-    const bool rewritten = std::any_of(c.written.begin(), c.written.end(), [&](const auto& w) { return w.first == name; });
+    const bool rewritten =
+        std::any_of(c.written.begin(), c.written.end(), [&](const auto& w) { return w.first == name; });
     if (!rewritten) {
       EXPECT_EQ(text(folder.path() / name), bytes) << name << " changed";
     }
@@ -156,8 +157,8 @@ TEST(FaultyRuns, OutputsThatCannotBeWritten) {
        {{"t.jsonl", "an earlier trace\n"}},
        {{"d.pgm", [](const std::string& d) { EXPECT_EQ(d.size(), 64'014u); }}, {"h", anything}}},
       {"a dump that does not fit: the trace, written last, tells",
-       {"--headless", "--keys", "game.keys", "--hiscore", "h", "--max-polls", "2", "--dump-screen", "d.pgm",
-        "--trace", "t.jsonl"},
+       {"--headless", "--keys", "game.keys", "--hiscore", "h", "--max-polls", "2", "--dump-screen", "d.pgm", "--trace",
+        "t.jsonl"},
        {.fileSizeLimit = 10'000},
        1,
        "varlok: " + bigDump + "\n",
@@ -177,15 +178,18 @@ TEST(FaultyRuns, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
   };
   const Pair pairs[] = {
       {{"--hiscore", "X", "--trace", "X"}, "--hiscore and --trace name the same file: X"},
-      {{"--hiscore", "h", "--keys", "game.keys", "--trace", "game.keys"}, "--keys and --trace name the same file: game.keys"},
+      {{"--hiscore", "h", "--keys", "game.keys", "--trace", "game.keys"},
+       "--keys and --trace name the same file: game.keys"},
       {{"--hiscore", "P.png", "--dump-screen", "P.png"}, "--hiscore and --dump-screen name the same file: P.png"},
       {{"--hiscore", "X", "--record", "X"}, "--hiscore and --record name the same file: X"},
       {{"--hiscore", "X", "--wav", "X"}, "--hiscore and --wav name the same file: X"},
       {{"--hiscore", "h", "--trace", "T", "--record", "./T"}, "--trace and --record name the same file: ./T"},
       {{"--hiscore", "h", "--keys", "game.keys", "--record", "sub/../game.keys"},
-       "--keys and --record name the same file: sub/../game.keys", sub},
+       "--keys and --record name the same file: sub/../game.keys",
+       sub},
       {{"--hiscore", "h", "--keys", "game.keys", "--record", "link.keys"},
-       "--keys and --record name the same file: link.keys", link},
+       "--keys and --record name the same file: link.keys",
+       link},
       {{"--trace", "HISCORE"}, "--hiscore and --trace name the same file: HISCORE"},
   };
   for (const Pair& pair : pairs) {
@@ -211,13 +215,28 @@ TEST(FaultyRuns, KeyScriptsWithoutBoundsAreRefusedAtOnce) {
     fs::resize_file(folder / "zeros.keys", 1ull << 30);
   };
   const Case cases[] = {
-      {"an endless device", {"--headless", "--keys", "/dev/zero"}, {}, 2,
-       "varlok: /dev/zero:1: a line longer than 1,000 bytes\n", {}, {}},
-      {"a gibibyte of zero bytes", {"--headless", "--keys", "zeros.keys"}, {}, 2,
-       "varlok: zeros.keys:1: a line longer than 1,000 bytes\n", {}, {}, zeros},
-      {"a long line", {"--headless", "--keys", "long.keys", "--trace", "t.jsonl"}, {}, 2,
+      {"an endless device",
+       {"--headless", "--keys", "/dev/zero"},
+       {},
+       2,
+       "varlok: /dev/zero:1: a line longer than 1,000 bytes\n",
+       {},
+       {}},
+      {"a gibibyte of zero bytes",
+       {"--headless", "--keys", "zeros.keys"},
+       {},
+       2,
+       "varlok: zeros.keys:1: a line longer than 1,000 bytes\n",
+       {},
+       {},
+       zeros},
+      {"a long line",
+       {"--headless", "--keys", "long.keys", "--trace", "t.jsonl"},
+       {},
+       2,
        "varlok: long.keys:3: a line longer than 1,000 bytes\n",
-       {{"long.keys", "seconds 03\n1 y\n# " + std::string(999, '-') + "\n2 Space\n"}}, {}},
+       {{"long.keys", "seconds 03\n1 y\n# " + std::string(999, '-') + "\n2 Space\n"}},
+       {}},
   };
   for (const Case& c : cases) run(c);
 }

@@ -32,8 +32,8 @@ TEST(Signals, EachClosesTheRunCleanly) {
     SCOPED_TRACE(strsignal(signal));
     test::TempDir folder;
     // No key and no end: the title waits for its answer until the signal.
-    Program program({VARLOK_BINARY, "--headless", "--seconds", "30", "--max-polls", "1000000000000", "--hiscore",
-                     "h", "--trace", "t.jsonl", "--record", "r.keys", "--dump-screen", "d.pgm", "--wav", "w.wav"},
+    Program program({VARLOK_BINARY, "--headless", "--seconds", "30", "--max-polls", "1000000000000", "--hiscore", "h",
+                     "--trace", "t.jsonl", "--record", "r.keys", "--dump-screen", "d.pgm", "--wav", "w.wav"},
                     folder.path());
     // The outputs are made before the run starts; then it plays a moment.
     ASSERT_TRUE([&] {
@@ -53,7 +53,8 @@ TEST(Signals, EachClosesTheRunCleanly) {
     ASSERT_GT(wav.size(), 100'000u) << "the run sounded under a second";
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(static_cast<std::uint8_t>(wav[4]) | static_cast<std::uint8_t>(wav[5]) << 8 |
-                  static_cast<std::uint8_t>(wav[6]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[7])) << 24,
+                  static_cast<std::uint8_t>(wav[6]) << 16 |
+                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[7])) << 24,
               wav.size() - 8);
     EXPECT_FALSE(anyTemporaryFile(folder.path()));
   }

@@ -126,8 +126,7 @@ TEST(HighScoreWrite, AFailedWriteStillCompletesTheTraceAndTheRecording) {
   EXPECT_EQ(run.why(), "error");
   const auto trace = test::readBytes(folder.file("t.jsonl"));
   const std::string last(std::find(trace.rbegin() + 1, trace.rend(), '\n').base(), trace.end());
-  EXPECT_EQ(last, "{\"t\":\"end\",\"why\":\"error\",\"poll\":521,\"rng\":" +
-                      std::to_string(run.state().random.state) +
+  EXPECT_EQ(last, "{\"t\":\"end\",\"why\":\"error\",\"poll\":521,\"rng\":" + std::to_string(run.state().random.state) +
                       ",\"score\":0,\"highScore\":0,\"message\":\"Disk full\"}\n");
   const auto recording = test::readBytes(folder.file("r.keys"));
   EXPECT_EQ(std::string(recording.begin(), recording.end()), "seconds 45\n1 y\n1 Space\n");

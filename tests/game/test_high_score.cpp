@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "game/high_score.hpp"

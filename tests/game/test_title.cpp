@@ -20,8 +20,7 @@ struct TitleRun {
   std::string ended;  // how showTitle left: "returned", or the ProgramEnd's why
 
   // Keys typed ahead before the title starts; `atPoll` keys come at a poll.
-  explicit TitleRun(const std::vector<std::string>& typedAhead, KeyList atPoll = {},
-                    std::int64_t maxPolls = 50) {
+  explicit TitleRun(const std::vector<std::string>& typedAhead, KeyList atPoll = {}, std::int64_t maxPolls = 50) {
     machine.placeFile("HISCORE", dir.file("HISCORE"));
     machine.keyboard().replay(std::move(atPoll));
     machine.keyboard().setMaxPolls(maxPolls);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <streambuf>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,7 +139,9 @@ TEST(KeyScript, ALineOverItsBoundIsRefusedAtOnce) {
 // Text without end: a comment line of 1,000 bytes, again and again.
 class EndlessComments final : public std::streambuf {
  public:
-  EndlessComments() : line_("#" + std::string(998, '-') + "\n") { setg(line_.data(), line_.data(), line_.data() + line_.size()); }
+  EndlessComments() : line_("#" + std::string(998, '-') + "\n") {
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+  }
 
  protected:
   int_type underflow() override {

@@ -178,8 +178,7 @@ std::string lastLine(const std::string& text) {
 
 TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
-             dir.file("w.trace"));
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
@@ -231,9 +230,8 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
-  Child game({varlok, "--keys", "game.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
-             dir.file("w.trace"));
+  Child game({varlok, "--keys", "game.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"}, inWindowEnvironment(),
+             dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -244,9 +242,9 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {
 }
 
 TEST_F(WindowRun, GameTimeStandsStillWhileTheWindowHasLostTheFocus) {
-  Child game({varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "/dev/stdout"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
-             dir.file("w.trace"));
+  Child game(
+      {varlok, "--keys", "game.keys", "--max-polls", gamePolls, "--hiscore", "w.hiscore", "--trace", "/dev/stdout"},
+      inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -332,8 +330,7 @@ TEST(Headless, TheUserHighScoreIsKeptInTheDataFolder) {
 TEST_F(WindowRun, AHangUpClosesTheRunCleanlyEvenWhileFrozen) {
   Child game({varlok, "--keys", "game.keys", "--hiscore", "w.hiscore", "--trace", "/dev/stdout", "--record", "r.keys",
               "--dump-screen", "d.png"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"),
-             dir.file("w.trace"));
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -357,7 +354,8 @@ class FailedRun : public WindowRun {
     game.emplace(std::vector<std::string>{varlok, "--hiscore", "missing/HISCORE"}, inWindowEnvironment(),
                  dir.path().string(), dir.file("window.err"));
     ASSERT_TRUE(test::waitUntil(60s, [&] {
-      return readText(dir.file("window.err")).find("varlok: Too many files (missing/HISCORE: No such file or directory)\n") != std::string::npos;
+      return readText(dir.file("window.err"))
+                 .find("varlok: Too many files (missing/HISCORE: No such file or directory)\n") != std::string::npos;
     })) << readText(dir.file("window.err"));
     failedAt = std::chrono::steady_clock::now();
   }
