@@ -16,8 +16,10 @@ bool writesGzip() { return true; }
 
 Gzip::Gzip(OutputFile& file) : stream_(std::make_unique<Stream>()), file_(file) {
   // 15 + 16: the largest window, with gzip's header and trailer (no name and
-  // no time in the header, so the same trace gives the same bytes).
-  if (deflateInit2(&stream_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  // no time in the header, so the same trace gives the same bytes). The
+  // fastest level: a trace's lines repeat so much that it still packs them
+  // about seven to one, at a fraction of the time the default level takes.
+  if (deflateInit2(&stream_->z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::bad_alloc();
   }
 }
