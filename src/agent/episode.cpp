@@ -114,7 +114,7 @@ void Episode::observe(std::span<double, observationSize> out) const {
 }
 
 KeyScript Episode::keyScript() const {
-  KeyScript script{.seconds = seconds_, .keys = machine_.keyboard().recording()};
+  KeyScript script{.seconds = seconds_, .keys = KeyList(machine_.keyboard().recording())};
   if (ended_ != "exit") script.keys.push_back({machine_.polls() + 1, std::string(endingKey)});
   return script;
 }

@@ -27,31 +27,28 @@ void KeyList::push_back(const KeyEvent& event) {
   ++count_;
 }
 
-KeyList::const_iterator::const_iterator(const std::vector<std::uint8_t>* packed, std::size_t at)
-    : packed_(packed), at_(at) {
-  decode();
-}
-
-KeyList::const_iterator& KeyList::const_iterator::operator++() {
-  at_ = next_;
-  decode();
-  return *this;
-}
-
-void KeyList::const_iterator::decode() {
-  const std::vector<std::uint8_t>& packed = *packed_;
-  if (at_ >= packed.size()) return;
+KeyEvent KeyList::next(Place& place) const {
   std::uint64_t distance = 0;
-  std::size_t at = at_;
   for (int shift = 0;; shift += 7) {
-    const std::uint8_t byte = packed[at++];
+    const std::uint8_t byte = packed_[place.at++];
     distance |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
     if ((byte & 0x80) == 0) break;
   }
-  event_.poll += static_cast<std::int64_t>(distance);
-  const std::size_t length = packed[at] == 0 ? 2 : 1;
-  event_.key.assign(reinterpret_cast<const char*>(&packed[at]), length);
-  next_ = at + length;
+  place.poll += static_cast<std::int64_t>(distance);
+  const std::size_t length = packed_[place.at] == 0 ? 2 : 1;
+  KeyEvent event{place.poll, std::string(reinterpret_cast<const char*>(&packed_[place.at]), length)};
+  place.at += length;
+  return event;
+}
+
+KeyList::const_iterator::const_iterator(const KeyList* list, std::size_t at) : list_(list), at_(at) {
+  if (!list_->atEnd({at_, 0})) event_ = list_->next(next_);
+}
+
+KeyList::const_iterator& KeyList::const_iterator::operator++() {
+  at_ = next_.at;
+  if (!list_->atEnd(next_)) event_ = list_->next(next_);
+  return *this;
 }
 
 }  // namespace varlok

@@ -37,6 +37,16 @@ class KeyList {
   // The memory the keys take.
   std::size_t bytes() const { return packed_.size(); }
 
+  // A place in the list, which stays good in a copy of it: where the next
+  // key starts, and the poll of the key before it.
+  struct Place {
+    std::size_t at = 0;
+    std::int64_t poll = 0;
+  };
+  bool atEnd(const Place& place) const { return place.at >= packed_.size(); }
+  // The key at `place` (not at the end), and `place` moved past it.
+  KeyEvent next(Place& place) const;
+
   class const_iterator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -58,17 +68,16 @@ class KeyList {
 
    private:
     friend class KeyList;
-    const_iterator(const std::vector<std::uint8_t>* packed, std::size_t at);
-    void decode();
+    const_iterator(const KeyList* list, std::size_t at);
 
-    const std::vector<std::uint8_t>* packed_ = nullptr;
-    std::size_t at_ = 0;    // where the current key starts
-    std::size_t next_ = 0;  // where the one after it starts
+    const KeyList* list_ = nullptr;
+    std::size_t at_ = 0;  // where the current key starts
+    Place next_;          // where the one after it starts
     KeyEvent event_;
   };
 
-  const_iterator begin() const { return {&packed_, 0}; }
-  const_iterator end() const { return {&packed_, packed_.size()}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, packed_.size()}; }
 
   bool operator==(const KeyList&) const = default;
 

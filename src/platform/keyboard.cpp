@@ -9,7 +9,9 @@ namespace varlok {
 
 void Keyboard::replay(KeyList keys) {
   replay_ = std::move(keys);
-  replayNext_ = replay_.begin();
+  replayPlace_ = {};
+  replayNext_.reset();
+  if (!replay_.atEnd(replayPlace_)) replayNext_ = replay_.next(replayPlace_);
 }
 
 void Keyboard::startRecording() {
@@ -28,9 +30,10 @@ bool Keyboard::type(std::string key) {
 
 std::string Keyboard::poll() {
   if (polls_ >= maxPolls_) throw ProgramEnd{"maxPolls"};
-  while (replayNext_ != replay_.end() && replayNext_->poll <= polls_ + 1) {
-    type(replayNext_->key);
-    ++replayNext_;
+  while (replayNext_ && replayNext_->poll <= polls_ + 1) {
+    type(std::move(replayNext_->key));
+    replayNext_.reset();
+    if (!replay_.atEnd(replayPlace_)) replayNext_ = replay_.next(replayPlace_);
   }
   ++polls_;
   if (buffer_.empty()) return {};

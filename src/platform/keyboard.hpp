@@ -4,6 +4,7 @@
 // given. A key is what pollKey returns (platform/keys.hpp).
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,6 @@ namespace varlok {
 class Keyboard {
  public:
   static constexpr std::size_t capacity = 15;
-
-  Keyboard() = default;
-  // The replay is read in place.
-  Keyboard(const Keyboard&) = delete;
-  Keyboard& operator=(const Keyboard&) = delete;
 
   // Keys of a replay are typed in just before the poll each one names.
   void replay(KeyList keys);
@@ -47,7 +43,8 @@ class Keyboard {
   std::int64_t polls_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
   KeyList replay_;
-  KeyList::const_iterator replayNext_ = replay_.end();
+  KeyList::Place replayPlace_;          // after the next key
+  std::optional<KeyEvent> replayNext_;  // the next key to type
   bool recording_on_ = false;
   std::vector<KeyEvent> recording_;
   std::size_t unrecordedWaiting_ = 0;  // keys typed before the recording began

@@ -83,7 +83,8 @@ TEST(Episode, TheExitKeyEndsIt) {
   EXPECT_EQ(episode.ended(), "exit");
   EXPECT_THROW(episode.step(Action::none), std::logic_error);
   // The script ends with the exit key typed, and nothing after it.
-  EXPECT_EQ(episode.keyScript().keys.back(), (KeyEvent{result.polls, "x"}));
+  const KeyList keys = episode.keyScript().keys;
+  EXPECT_EQ(std::vector<KeyEvent>(keys.begin(), keys.end()).back(), (KeyEvent{result.polls, "x"}));
 }
 
 // Plays an episode with a trace and replays its key script through the
@@ -105,7 +106,7 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
   for (const ReplayCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::ostringstream traced;
-    Trace trace(traced);
+    Trace trace([&traced](std::string_view line) { traced << line; });
     Episode episode(c.start, &trace);
     RandomPlayer player(5);
     float total = 0;
@@ -166,7 +167,7 @@ TEST(Episode, ARestoredSnapshotGoesOnAsTheOriginal) {
   // The trace of what follows, counted from the snapshot's phase on.
   const auto goOn = [](Episode& played) {
     std::ostringstream traced;
-    Trace trace(traced);
+    Trace trace([&traced](std::string_view line) { traced << line; });
     played.watch(&trace);
     RandomPlayer after(12);
     for (int step = 0; step < 1000 && !played.over(); ++step) played.step(after.next());
