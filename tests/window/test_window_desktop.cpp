@@ -33,13 +33,15 @@ class Desktop : public ::testing::Test {
     std::ofstream(dir.file("game.keys")) << "seconds 30\n1 y\n1 Space\n";
   }
 
+  // Standard output goes to w.trace: a run given "--trace /dev/stdout" can be
+  // watched there as it goes (a trace named for itself appears at the end).
   std::unique_ptr<Child> start(std::vector<std::string> arguments, const std::string& errors = "window.err") {
     arguments.insert(arguments.begin(), varlok);
     return std::make_unique<Child>(
         arguments,
         test::Environment{"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + dir.file("config"),
                           "XDG_DATA_HOME=" + dir.file("data")},
-        dir.path().string(), dir.file(errors));
+        dir.path().string(), dir.file(errors), dir.file("w.trace"));
   }
 
   int headless(std::vector<std::string> arguments) {
@@ -172,7 +174,7 @@ std::set<int> greyLevels(const std::string& path) {
 TEST_F(Desktop, TheTitleSaysWhenTheGameIsPausedAndTheGreysStandApart) {
   // In black and white, to see the grey shades in the screen dump.
   std::ofstream(dir.file("grey.keys")) << "seconds 30\n1 N\n1 Space\n";
-  auto game = start({"--keys", "grey.keys", "--hiscore", "h", "--trace", "w.trace", "--dump-screen", "grey.png"});
+  auto game = start({"--keys", "grey.keys", "--hiscore", "h", "--trace", "/dev/stdout", "--dump-screen", "grey.png"});
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
@@ -216,7 +218,7 @@ std::chrono::milliseconds lastPictureShown(const std::string& display, unsigned 
 TEST_F(Desktop, TheFarewellStaysUntilAKeyOrFiveSeconds) {
   // Black and white, then X at the start prompt: the farewell.
   std::ofstream(dir.file("farewell.keys")) << "seconds 59\n1 N\n1 X\n";
-  auto game = start({"--keys", "farewell.keys", "--hiscore", "h", "--trace", "w.trace"});
+  auto game = start({"--keys", "farewell.keys", "--hiscore", "h", "--trace", "/dev/stdout"});
   unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   EXPECT_GE(lastPictureShown(x.display(), window), 4500ms);
@@ -249,8 +251,8 @@ TEST_F(Desktop, TheFarewellStaysUntilAKeyOrFiveSeconds) {
 }
 
 TEST_F(Desktop, ADisplayKilledUnderTheRunEndsItInOrder) {
-  auto game = start(
-      {"--seconds", "30", "--hiscore", "h", "--trace", "w.trace", "--record", "typed.keys", "--dump-screen", "w.png"});
+  auto game = start({"--seconds", "30", "--hiscore", "h", "--trace", "/dev/stdout", "--record", "typed.keys",
+                     "--dump-screen", "w.png"});
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(test::waitUntil(60s, [&] {
