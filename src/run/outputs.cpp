@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "game/trace.hpp"
+#include "host/gzip.hpp"
 #include "host/screen_dump.hpp"
 #include "host/wav_writer.hpp"
 #include "platform/key_script.hpp"
-#include "run/gzip.hpp"
 
 namespace varlok {
 namespace {
@@ -112,10 +112,14 @@ class WavOutput final : public Output {
 
 std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& d) {
   std::vector<std::unique_ptr<Output>> outputs;
-  if (!d.record.empty()) outputs.push_back(std::make_unique<RecordOutput>(d.record));
-  if (!d.dumpScreen.empty()) outputs.push_back(std::make_unique<DumpOutput>(d.dumpScreen));
-  if (!d.wav.empty()) outputs.push_back(std::make_unique<WavOutput>(d.wav));
-  if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
+  try {
+    if (!d.record.empty()) outputs.push_back(std::make_unique<RecordOutput>(d.record));
+    if (!d.dumpScreen.empty()) outputs.push_back(std::make_unique<DumpOutput>(d.dumpScreen));
+    if (!d.wav.empty()) outputs.push_back(std::make_unique<WavOutput>(d.wav));
+    if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
+  } catch (const OutputError& error) {
+    throw RunError(error.what());
+  }
   return outputs;
 }
 

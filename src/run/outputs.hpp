@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.hpp"
 #include "platform/machine.hpp"
-#include "run/output_file.hpp"
 #include "run/run.hpp"
 
 namespace varlok {
 
 class Output {
  public:
-  // Makes the file; throws RunError.
+  // Makes the file; throws OutputError.
   Output(const std::string& path, const char* what) : file_(path, what) {}
   virtual ~Output() = default;
   Output(const Output&) = delete;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "game/program.hpp"
+#include "host/stop_signals.hpp"
 #include "platform/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "platform/record_file.hpp"
-#include "platform/stop_signals.hpp"
 #include "state/game_state.hpp"
 
 namespace varlok {

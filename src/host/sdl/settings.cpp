@@ -1,15 +1,12 @@
 #include "host/sdl/settings.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/output_file.hpp"
 
 namespace varlok {
 namespace {
@@ -103,24 +100,6 @@ const char* yes(bool on) { return on ? "yes" : "no"; }
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& path, const std::string& reason) {
   throw std::runtime_error("cannot write the settings " + path.string() + ": " + reason);
-}
-
-// Writes the whole text and closes the file; returns why not, or "".
-std::string writeAndClose(int file, const std::string& text) {
-  std::size_t done = 0;
-  int failure = 0;
-  while (done < text.size() && failure == 0) {
-    const ssize_t wrote = write(file, text.data() + done, text.size() - done);
-    if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
-    } else if (wrote == 0 || errno != EINTR) {
-      failure = wrote == 0 ? EIO : errno;
-    }
-  }
-  // On the disk before the rename, so a crash leaves the old file or the new.
-  if (failure == 0 && fsync(file) != 0) failure = errno;
-  if (close(file) != 0 && failure == 0) failure = errno;
-  return failure == 0 ? std::string() : std::strerror(failure);
 }
 
 }  // namespace
@@ -260,18 +239,9 @@ void saveSettings(const Settings& settings, const std::filesystem::path& path) {
     std::filesystem::create_directories(folder, error);
     if (error) cannotWrite(path, error.message());
   }
-  std::string temporary = (folder / ".varlok.conf.XXXXXX").string();
-  const int file = mkstemp(temporary.data());
-  if (file < 0) cannotWrite(path, std::strerror(errno));
-  if (const std::string failure = writeAndClose(file, text); !failure.empty()) {
-    unlink(temporary.c_str());
-    cannotWrite(path, failure);
-  }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int why = errno;
-    unlink(temporary.c_str());
-    cannotWrite(path, std::strerror(why));
-  }
+  OutputFile file(path.string(), "settings");
+  file.write(text);
+  if (!file.complete()) throw std::runtime_error(*file.failure());
 }
 
 }  // namespace varlok

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/stop_signals.hpp"
 #include "host/window.hpp"
 #include "platform/failure.hpp"
-#include "platform/stop_signals.hpp"
 
 namespace varlok {
 namespace {
@@ -42,7 +42,7 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       volume_(opened_.volume),
       keys_(opened_.arrowsMoveCannon) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
-  // window (platform/stop_signals.hpp), not as SDL's quit event.
+  // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen});
   audio_.emplace(mute_, volume_);

@@ -1,4 +1,4 @@
-#include "platform/stop_signals.hpp"
+#include "host/stop_signals.hpp"
 
 #include <array>
 

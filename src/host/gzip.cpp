@@ -1,4 +1,4 @@
-#include "run/gzip.hpp"
+#include "host/gzip.hpp"
 
 #include <zlib.h>
 

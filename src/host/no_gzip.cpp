@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "run/gzip.hpp"
+#include "host/gzip.hpp"
 
 namespace varlok {
 

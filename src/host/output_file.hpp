@@ -1,6 +1,6 @@
 #pragma once
-// One file a run writes, whatever writes into it: the trace, the recording,
-// the screen dump, the sound, and so on. A regular file (or a name not taken
+// One file the program writes, whatever writes into it: the trace, the
+// recording, the screen dump, the sound, the video, the settings. A regular file (or a name not taken
 // yet) is written under a temporary name beside it and renamed into place
 // when it is complete, so an earlier file of that name stays as it was until
 // then, and for good when the writing fails. A pipe or a device, and a name
@@ -10,16 +10,22 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace varlok {
 
+// The file cannot be made; what() is one line naming it and the reason.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class OutputFile {
  public:
   // `what` names the file's role in messages: "trace", "recording", ...
-  // Throws RunError, one line, when the file cannot be made.
+  // Throws OutputError when the file cannot be made.
   OutputFile(std::string path, std::string what);
   // A file never completed is removed; an earlier file of its name stays.
   ~OutputFile();

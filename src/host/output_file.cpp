@@ -1,4 +1,4 @@
-#include "run/output_file.hpp"
+#include "host/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-
-#include "run/run.hpp"
 
 namespace varlok {
 namespace {
@@ -41,7 +39,7 @@ std::optional<int> heldDescriptor(const std::string& path) {
 
 OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {
   const auto refuse = [this](int error) {
-    throw RunError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error));
+    throw OutputError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error));
   };
   if (const auto held = heldDescriptor(path_)) {
     fd_ = fcntl(*held, F_DUPFD_CLOEXEC, 0);

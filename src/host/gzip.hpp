@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "run/output_file.hpp"
+#include "host/output_file.hpp"
 
 namespace varlok {
 
