@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config python3
   libsdl2-dev libpng-dev libx11-dev libsndfile1-dev zlib1g-dev
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox
   dpkg-dev man-db desktop-file-utils appstream help2man gzip

@@ -37,6 +37,27 @@ std::int64_t wholeNumber(std::string_view option, std::string_view text, std::in
   return value;
 }
 
+// WIDTHxHEIGHT, both even (the video colours share one colour sample among
+// four pixels) and in range.
+VideoSize videoSize(std::string_view text) {
+  const auto refuse = [&] {
+    return CommandLineError("--video-size takes WIDTHxHEIGHT, even numbers from " + std::to_string(smallestVideoSide) +
+                            " to " + std::to_string(largestVideoSide) + ", not \"" + std::string(text) + "\"");
+  };
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) throw refuse();
+  int sides[2] = {};
+  const std::string_view parts[2] = {text.substr(0, x), text.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    const auto [end, error] = std::from_chars(parts[i].data(), parts[i].data() + parts[i].size(), sides[i]);
+    if (error != std::errc{} || end != parts[i].data() + parts[i].size() || parts[i].empty() ||
+        sides[i] < smallestVideoSide || sides[i] > largestVideoSide || sides[i] % 2 != 0) {
+      throw refuse();
+    }
+  }
+  return {sides[0], sides[1]};
+}
+
 }  // namespace
 
 Options parseCommandLine(std::span<const std::string_view> arguments) {
@@ -75,6 +96,13 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       o.userHiscore = true;
     } else if (option == "--wav") {
       o.run.wav = value();
+    } else if (option == "--video") {
+      o.run.video = value();
+      if (!videoKindOf(o.run.video)) {
+        throw CommandLineError("--video writes a .mkv, .mp4 or .webm file, not \"" + o.run.video + "\"");
+      }
+    } else if (option == "--video-size") {
+      o.run.videoSize = videoSize(value());
     } else if (option == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (option == "--scale") {
@@ -116,6 +144,9 @@ std::string usage() {
       "                      entry starts the game so\n"
       "  --wav FILE          write everything the speaker played as 16-bit mono PCM at 44100 Hz\n"
       "                      (RF64 past 4 GiB; a file, not a pipe)\n"
+      "  --video FILE        write what the run showed and played as a video: .mp4 (H.264 and AAC),\n"
+      "                      .webm (VP9 and Opus) or .mkv (lossless FFV1 at 320x200 and FLAC)\n"
+      "  --video-size WxH    the picture's size in .mp4 and .webm files (default 960x720; even numbers)\n"
       "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
       "  --scale N           window size: N times 320x240 (default 3)\n"
       "  --mute              no sound\n"

@@ -29,6 +29,11 @@ Rgb textColour(int colour) { return textColours[static_cast<std::size_t>(colour 
 
 }  // namespace
 
+bool blinkOn(GameTime now) {
+  const GameTime frames = now * 60 / timerHz;
+  return frames / 16 % 2 == 0;
+}
+
 std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours) {
   // Green and brown are within one level of each other, so a bat or a bomb
   // would vanish against the sky: the shades keep the colours' order of

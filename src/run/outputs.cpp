@@ -8,6 +8,7 @@
 #include "game/trace.hpp"
 #include "host/gzip.hpp"
 #include "host/screen_dump.hpp"
+#include "host/video/video_writer.hpp"
 #include "host/wav_writer.hpp"
 #include "platform/key_script.hpp"
 
@@ -108,6 +109,60 @@ class WavOutput final : public Output {
   std::optional<WavWriter> wav_;
 };
 
+// One picture at each frame boundary, and one more for the end when the run
+// ended between two, so the video closes on the picture the run left; the
+// sound up to each, so both stay in step.
+class VideoOutput final : public Output {
+ public:
+  explicit VideoOutput(const std::string& path, VideoSize size) : Output(path, "video") {
+    if (!writesVideo()) throw RunError("--video: this build writes no videos");
+    const auto kind = videoKindOf(path);
+    if (!kind) throw RunError("--video writes a .mkv, .mp4 or .webm file, not \"" + path + "\"");
+    if (*kind == VideoKind::mp4 && !file_.seekable()) {
+      throw RunError("cannot write the video " + path + " to a pipe or a terminal: name a file instead");
+    }
+    try {
+      video_.emplace(file_.descriptor(), file_.seekable(), *kind, size);
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+  }
+
+  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound) override {
+    if (failure()) return;
+    try {
+      video_->addSound(sound, now);
+      // The end is told at a time past the last boundary, or at it again.
+      if (now == frameBoundary(boundaries_ + 1)) {
+        ++boundaries_;
+        addPicture(screen, now);
+      }
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+  }
+  void finish(const Machine& machine, const GameState&, const RunEnd&) override {
+    try {
+      if (video_->pictures() == 0 || machine.now() > frameBoundary(boundaries_))
+        addPicture(machine.screen(), machine.now());
+      video_->close();
+    } catch (const std::runtime_error& error) {
+      file_.fail(error.what());
+    }
+    file_.complete();
+  }
+
+ private:
+  void addPicture(const Screen& screen, GameTime now) {
+    renderPicture(screen, blinkOn(now), *picture_);
+    video_->addPicture(*picture_);
+  }
+
+  std::optional<VideoWriter> video_;
+  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
+  std::int64_t boundaries_ = 0;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& d) {
@@ -116,6 +171,7 @@ std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& d) {
     if (!d.record.empty()) outputs.push_back(std::make_unique<RecordOutput>(d.record));
     if (!d.dumpScreen.empty()) outputs.push_back(std::make_unique<DumpOutput>(d.dumpScreen));
     if (!d.wav.empty()) outputs.push_back(std::make_unique<WavOutput>(d.wav));
+    if (!d.video.empty()) outputs.push_back(std::make_unique<VideoOutput>(d.video, d.videoSize));
     if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
   } catch (const OutputError& error) {
     throw RunError(error.what());

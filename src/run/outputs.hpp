@@ -1,6 +1,6 @@
 #pragma once
 // The files a run writes besides the game's own: the trace, the recording,
-// the screen dump and the sound. Each is made before the run starts, so that a
+// the screen dump, the sound and the video. Each is made before the run starts, so that a
 // bad name starts nothing, sees every frame boundary, and is completed when
 // the run has ended. A write that fails is kept as the output's failure, and
 // the run ends at its next frame boundary.

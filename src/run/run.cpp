@@ -66,6 +66,7 @@ void refuseSharedFiles(const RunDescription& d) {
       {"--record", d.record},
       {"--dump-screen", d.dumpScreen},
       {"--wav", d.wav},
+      {"--video", d.video},
   };
   std::vector<std::pair<const Role*, FileIdentity>> named;
   for (const Role& role : roles) {

@@ -11,6 +11,7 @@
 
 #include "game/program.hpp"
 #include "host/stop_signals.hpp"
+#include "host/video/video_writer.hpp"
 #include "platform/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
@@ -36,6 +37,8 @@ struct RunDescription {
   std::string record{};      // this run's keys as a key script
   std::string dumpScreen{};  // the screen as the run left it: .png or .pgm
   std::string wav{};         // what the speaker played
+  std::string video{};       // what the run showed and played: .mkv, .mp4 or .webm
+  VideoSize videoSize{};     // the picture's size in .mp4 and .webm
   // For tests and benchmarks: the system calls of the high-score file's
   // writes, and one more watcher besides the trace.
   const FileWriteSeam* fileWrites = nullptr;

@@ -12,14 +12,6 @@
 namespace varlok {
 namespace {
 
-// Characters of colours 16-31 blink as the adapter blinked them: 16 frames of
-// its 60 Hz picture on, 16 off (1.875 times a second). Counted in game time,
-// so the same run blinks the same way.
-bool blinkOn(GameTime now) {
-  const GameTime frames = now * 60 / timerHz;
-  return frames / 16 % 2 == 0;
-}
-
 // When the program ends by itself, its last picture (the farewell, a
 // failure's message) stays this long unless a key is pressed.
 constexpr auto lastPictureShown = std::chrono::seconds(5);
