@@ -11,6 +11,7 @@
 
 #include "platform/failure.hpp"
 #include "run/outputs.hpp"
+#include "run/progress.hpp"
 
 namespace varlok {
 namespace {
@@ -133,10 +134,12 @@ const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr
 // first frame boundary after an output failed or a signal arrived.
 class Run::Tap final : public Host {
  public:
-  Tap(Host& shown, const std::vector<std::unique_ptr<Output>>& outputs) : shown_(shown), outputs_(outputs) {}
+  Tap(Host& shown, const std::vector<std::unique_ptr<Output>>& outputs, Progress* progress)
+      : shown_(shown), outputs_(outputs), progress_(progress) {}
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
     for (const auto& output : outputs_) output->frame(screen, now, sound);
+    if (progress_ != nullptr) progress_->shown(now, keyboard.polls(), Progress::Clock::now());
     if (const auto* failure = firstFailure(outputs_)) throw OutputFailed{**failure};
     if (stopSignal() != 0) throw ProgramEnd{"signal"};
     shown_.frame(screen, now, sound, keyboard);
@@ -149,6 +152,7 @@ class Run::Tap final : public Host {
  private:
   Host& shown_;
   const std::vector<std::unique_ptr<Output>>& outputs_;
+  Progress* progress_;
 };
 
 Run::Run(RunDescription description) : description_(std::move(description)) {
@@ -165,7 +169,11 @@ Run::Run(RunDescription description) : description_(std::move(description)) {
 Run::~Run() = default;
 
 int Run::play(Host& host) {
-  tap_ = std::make_unique<Tap>(host, outputs_);
+  // A video may take a while to render.
+  if (!description_.video.empty() && Progress::wanted()) {
+    progress_ = std::make_unique<Progress>(description_.maxPolls, Progress::Clock::now());
+  }
+  tap_ = std::make_unique<Tap>(host, outputs_, progress_.get());
   machine_ = std::make_unique<Machine>(*tap_);
   state_ = std::make_unique<GameState>();
   Machine& machine = *machine_;
@@ -192,6 +200,7 @@ int Run::play(Host& host) {
   } else {
     end_ = playProgram(machine, *state_, watchers);
   }
+  if (progress_) progress_->finish(machine.now(), machine.polls(), Progress::Clock::now());
   if (end_.why == "signal") stoppedBy_ = stopSignal();
   if (end_.why == "error") {
     std::cerr << "varlok: " << end_.message << (end_.detail.empty() ? "" : " (" + end_.detail + ")") << '\n';

@@ -61,6 +61,7 @@ struct RunEnd {
 };
 
 class Output;
+class Progress;
 
 class Run {
  public:
@@ -96,6 +97,7 @@ class Run {
   std::optional<KeyScript> script_;
   bool replaying_ = false;
   std::vector<std::unique_ptr<Output>> outputs_;
+  std::unique_ptr<Progress> progress_;
   std::unique_ptr<Tap> tap_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<GameState> state_;
