@@ -23,6 +23,7 @@ constexpr KeyHelp keyHelp[] = {
     {"Y, N", "colour or not, at the start", "Y, B"},
     {"F11, Alt+Enter", "full screen on and off", ""},
     {"F12", "save a screenshot varlok-NNNN.png in the current folder", ""},
+    {"Shift+F12", "save the game so far as a video varlok-NNNN.mp4 in the current folder", ""},
     {"Ctrl+Up, Ctrl+Down", "sound louder, softer", ""},
     {"Ctrl+M", "sound off and on", ""},
 };

@@ -3,13 +3,16 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/command_line.hpp"
 #include "host/user_folders.hpp"
+#include "host/video/video_writer.hpp"
 #include "host/window.hpp"
+#include "run/game_videos.hpp"
 #include "run/run.hpp"
 
 int main(int argc, char** argv) {
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
       options.window.settings = folder / "varlok.conf";
     }
   }
+  // Shift+F12 in a window replays the game so far into a video.
+  const bool savesVideos = !options.headless && writesVideo();
+  options.run.keepsItsStart = savesVideos;
   int status = 0;
   int stoppedBy = 0;
   try {
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
       NullHost nothingShown;
       status = run.play(nothingShown);
     } else {
+      std::optional<BackgroundVideos> videos;
+      if (savesVideos) options.window.videos = &videos.emplace(run, ".");
       const auto window = openWindow(options.window, run.replaying());
       status = run.play(*window);
     }

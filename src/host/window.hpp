@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/host.hpp"
 
@@ -12,6 +13,18 @@ namespace varlok {
 // The window could not be opened; what() is one line.
 struct NoWindow : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// Shift+F12: a video of the game so far, made beside the game as it goes on.
+class GameVideos {
+ public:
+  virtual ~GameVideos() = default;
+  // At a frame boundary: starts one, unless one is being made; returns what
+  // the title bar says of it.
+  virtual std::string save() = 0;
+  // At a frame boundary: what became of the last one since it was last asked
+  // ("saved varlok-0001.mp4"), or nothing.
+  virtual std::string news() = 0;
 };
 
 struct WindowOptions {
@@ -23,6 +36,8 @@ struct WindowOptions {
   // The settings file, read when the window opens and written when it
   // closes; empty for none.
   std::filesystem::path settings{};
+  // What Shift+F12 saves with; nothing for a build without videos.
+  GameVideos* videos = nullptr;
 };
 
 // A window with sound, at the real pace. `replaying`: the keys come from a

@@ -114,7 +114,7 @@ class WavOutput final : public Output {
 // sound up to each, so both stay in step.
 class VideoOutput final : public Output {
  public:
-  explicit VideoOutput(const std::string& path, VideoSize size) : Output(path, "video") {
+  VideoOutput(const std::string& path, VideoSize size, EncoderThreads threads) : Output(path, "video") {
     if (!writesVideo()) throw RunError("--video: this build writes no videos");
     const auto kind = videoKindOf(path);
     if (!kind) throw RunError("--video writes a .mkv, .mp4 or .webm file, not \"" + path + "\"");
@@ -122,7 +122,7 @@ class VideoOutput final : public Output {
       throw RunError("cannot write the video " + path + " to a pipe or a terminal: name a file instead");
     }
     try {
-      video_.emplace(file_.descriptor(), file_.seekable(), *kind, size);
+      video_.emplace(file_.descriptor(), file_.seekable(), *kind, size, threads);
     } catch (const std::runtime_error& error) {
       file_.fail(error.what());
     }
@@ -171,7 +171,7 @@ std::vector<std::unique_ptr<Output>> openOutputs(const RunDescription& d) {
     if (!d.record.empty()) outputs.push_back(std::make_unique<RecordOutput>(d.record));
     if (!d.dumpScreen.empty()) outputs.push_back(std::make_unique<DumpOutput>(d.dumpScreen));
     if (!d.wav.empty()) outputs.push_back(std::make_unique<WavOutput>(d.wav));
-    if (!d.video.empty()) outputs.push_back(std::make_unique<VideoOutput>(d.video, d.videoSize));
+    if (!d.video.empty()) outputs.push_back(std::make_unique<VideoOutput>(d.video, d.videoSize, d.videoThreads));
     if (!d.trace.empty()) outputs.push_back(std::make_unique<TraceOutput>(d.trace));
   } catch (const OutputError& error) {
     throw RunError(error.what());

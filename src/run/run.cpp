@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <utility>
 
 #include "platform/failure.hpp"
@@ -62,7 +63,9 @@ void refuseSharedFiles(const RunDescription& d) {
   };
   const Role roles[] = {
       {"--keys", d.keys},
-      {"--hiscore", d.hiscore.empty() ? "HISCORE" : d.hiscore},
+      {"--hiscore", d.hiscoreInMemory   ? ""
+                    : d.hiscore.empty() ? "HISCORE"
+                                        : d.hiscore},
       {"--trace", d.trace},
       {"--record", d.record},
       {"--dump-screen", d.dumpScreen},
@@ -168,6 +171,12 @@ Run::Run(RunDescription description) : description_(std::move(description)) {
 
 Run::~Run() = default;
 
+Run::SoFar Run::soFar() const {
+  const std::optional<int> seconds = description_.seconds ? description_.seconds : machine_->secondsRead();
+  return {KeyScript{.seconds = seconds, .keys = KeyList(machine_->keyboard().recording())}, machine_->polls(),
+          startingHiscore_};
+}
+
 int Run::play(Host& host) {
   // A video may take a while to render.
   if (!description_.video.empty() && Progress::wanted()) {
@@ -184,11 +193,16 @@ int Run::play(Host& host) {
     machine.setSeconds(*script_->seconds);
   }
   if (!description_.hiscore.empty()) machine.placeFile("HISCORE", description_.hiscore);
+  if (description_.hiscoreInMemory) machine.holdFileInMemory("HISCORE", *description_.hiscoreInMemory);
+  if (description_.keepsItsStart) {
+    std::ifstream file(description_.hiscore.empty() ? "HISCORE" : description_.hiscore, std::ios::binary);
+    if (file) startingHiscore_.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   if (description_.fileWrites != nullptr) machine.setFileWriteSeam(*description_.fileWrites);
   Keyboard& keyboard = machine.keyboard();
   if (script_) keyboard.replay(std::move(script_->keys));
   if (description_.maxPolls) keyboard.setMaxPolls(*description_.maxPolls);
-  if (!description_.record.empty()) keyboard.startRecording();
+  if (!description_.record.empty() || description_.keepsItsStart) keyboard.startRecording();
 
   Watchers watchers;
   for (const auto& output : outputs_) watchers.add(output->watcher());

@@ -30,6 +30,12 @@ struct RunDescription {
   std::optional<KeyScript> script{};
   // The high-score file; empty for "HISCORE" in the current folder.
   std::string hiscore{};
+  // Instead, a high-score file held in memory with these bytes: the run
+  // touches no file of the player's.
+  std::optional<std::vector<std::uint8_t>> hiscoreInMemory{};
+  // The run keeps its keys and the high-score bytes it started from, so that
+  // the game so far can be replayed at any frame boundary.
+  bool keepsItsStart = false;
   // The run ends instead of keyboard poll maxPolls + 1.
   std::optional<std::int64_t> maxPolls{};
   // The outputs; an empty name leaves one out.
@@ -39,6 +45,7 @@ struct RunDescription {
   std::string wav{};         // what the speaker played
   std::string video{};       // what the run showed and played: .mkv, .mp4 or .webm
   VideoSize videoSize{};     // the picture's size in .mp4 and .webm
+  EncoderThreads videoThreads = EncoderThreads::all;
   // For tests and benchmarks: the system calls of the high-score file's
   // writes, and one more watcher besides the trace.
   const FileWriteSeam* fileWrites = nullptr;
@@ -81,6 +88,15 @@ class Run {
   // error). A signal ends the run at its next frame boundary, as cleanly as
   // any other end. `host` must outlive the run.
   int play(Host& host);
+  // With keepsItsStart: the game so far as a replay, at a frame boundary
+  // during play.
+  struct SoFar {
+    KeyScript script;
+    std::int64_t polls = 0;
+    std::optional<std::vector<std::uint8_t>> hiscore;  // nothing: there was no file
+  };
+  SoFar soFar() const;
+
   // The signal that ended the run, or 0.
   int stoppedBy() const { return stoppedBy_; }
 
@@ -95,6 +111,7 @@ class Run {
   StopSignals stopSignals_;
   RunDescription description_;
   std::optional<KeyScript> script_;
+  std::optional<std::vector<std::uint8_t>> startingHiscore_;
   bool replaying_ = false;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::unique_ptr<Progress> progress_;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "host/video/video_writer.hpp"
 #include "support/temp_dir.hpp"
+#include "video/decoded.hpp"
 #include "window_rig.hpp"
 
 namespace varlok {
@@ -227,6 +229,60 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   };
   EXPECT_EQ(bigEndian(16), 320);
   EXPECT_EQ(bigEndian(20), 200);
+}
+
+// Shift+F12 during a game: a second machine replays the game so far into
+// varlok-0001.mp4 while the game goes on, and the video is what a headless
+// render of the recording to that poll makes, the high-score file untouched.
+TEST_F(WindowRun, ShiftF12SavesTheGameSoFarAsAVideo) {
+  if (!writesVideo()) GTEST_SKIP() << "this build writes no videos";
+  const std::string start = VARLOK_SOURCE_DIR "/tests/replay/start-1.hiscore";
+  std::filesystem::copy_file(start, dir.file("w.hiscore"));
+  const auto before = std::filesystem::last_write_time(dir.file("w.hiscore"));
+  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
+  ASSERT_TRUE(test::waitUntil(60s, [&] {
+    test::xdotool(x.display(), "key y space");
+    return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
+  }));
+  test::xdotool(x.display(), "key --delay 200 Delete Delete space Insert space shift+F12 shift+F12");
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return readText(dir.file("window.err")).find("saved") != std::string::npos; }))
+      << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] {
+    test::xdotool(x.display(), "key x");
+    return test::waitUntil(1s, [&] { return !game.running(); });
+  }));
+  ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
+  // Two presses, one video.
+  const std::string said = readText(dir.file("window.err"));
+  const auto at = said.find("varlok: saved varlok-0001.mp4, the game to poll ");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("varlok-0002.mp4")));
+  const std::string polls = said.substr(at + 48, said.find('\n', at) - at - 48);
+
+  std::filesystem::copy_file(start, dir.file("h.hiscore"));
+  ASSERT_EQ(headless({"--keys", "typed.keys", "--max-polls", polls, "--hiscore", "h.hiscore", "--video", "h.mp4",
+                      "--dump-screen", "h.png"}),
+            0)
+      << readText(dir.file("headless.err"));
+  const auto saved = test::streamsOf(dir.file("varlok-0001.mp4"));
+  const auto rendered = test::streamsOf(dir.file("h.mp4"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].at("codec_name"), "h264");
+  EXPECT_EQ(saved[0].at("nb_read_frames"), rendered[0].at("nb_read_frames"));
+  // The same picture, but for the encoder's working with one thread against
+  // several.
+  const auto ours = test::lastPicture(dir.file("varlok-0001.mp4"), 960, 720);
+  const auto theirs = test::lastPicture(dir.file("h.mp4"), 960, 720);
+  ASSERT_EQ(ours.size(), theirs.size());
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) apart += std::abs(ours[i] - theirs[i]) > 24 ? 1 : 0;
+  EXPECT_LT(apart, ours.size() / 200);
+  EXPECT_EQ(test::readBytes(dir.file("w.hiscore")), test::readBytes(start));
+  EXPECT_EQ(std::filesystem::last_write_time(dir.file("w.hiscore")), before);
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {

@@ -94,7 +94,10 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && held(modifiers, KMOD_ALT)) return {{}, repeat ? HostCommand::none : HostCommand::toggleFullScreen};
   if (scancode == SDL_SCANCODE_F11) return {{}, repeat ? HostCommand::none : HostCommand::toggleFullScreen};
-  if (scancode == SDL_SCANCODE_F12) return {{}, repeat ? HostCommand::none : HostCommand::screenshot};
+  if (scancode == SDL_SCANCODE_F12) {
+    if (repeat) return {};
+    return {{}, held(modifiers, KMOD_SHIFT) ? HostCommand::saveVideo : HostCommand::screenshot};
+  }
   if (held(modifiers, KMOD_CTRL) && !held(modifiers, KMOD_ALT)) {
     for (const CtrlCommand& ctrl : ctrlCommands) {
       if (ctrl.sdl != scancode) continue;

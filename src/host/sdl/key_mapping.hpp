@@ -5,7 +5,7 @@
 // ints, so this runs, and is tested, without a display. Printable characters
 // come from the host's text input and so follow the player's keyboard layout;
 // the keys without a character, and Enter, Esc, Backspace and Tab, come from
-// the key presses. The window keeps Alt+Enter, F11, F12 and Ctrl+Up,
+// the key presses. The window keeps Alt+Enter, F11, F12, Shift+F12 and Ctrl+Up,
 // Ctrl+Down and Ctrl+M for itself.
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@
 namespace varlok {
 
 // What the window does with a key instead of typing it.
-enum class HostCommand { none, toggleFullScreen, screenshot, louder, softer, toggleMute };
+enum class HostCommand { none, toggleFullScreen, screenshot, saveVideo, louder, softer, toggleMute };
 
 struct KeyPress {
   std::string key;  // as pollKey returns it; empty when the press types nothing

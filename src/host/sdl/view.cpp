@@ -4,10 +4,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/numbered_name.hpp"
 #include "host/scaler.hpp"
 #include "host/screen_dump.hpp"
 #include "host/sdl/quiet_stderr.hpp"
-#include "host/sdl/screenshot_name.hpp"
 #include "host/window.hpp"
 
 namespace varlok {
@@ -199,7 +199,7 @@ void View::toggleFullScreen() {
 
 void View::screenshot() const {
   if (!shown_) return;
-  const auto path = nextScreenshotName(".");
+  const auto path = nextNumberedName(".", ".png");
   if (!path) {
     std::cerr << "varlok: no screenshot: varlok-0001.png to varlok-9999.png are all taken\n";
     return;

@@ -32,7 +32,8 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       opened_(withCommandLine(fileSettings_, options)),
       mute_(opened_.mute),
       volume_(opened_.volume),
-      keys_(opened_.arrowsMoveCannon) {
+      keys_(opened_.arrowsMoveCannon),
+      videos_(options.videos) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
   // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -50,6 +51,9 @@ void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneS
   checkDisplay();
   if (closed_) throw ProgramEnd{"close"};
   if (frozen()) waitWhileFrozen(screen, now, keyboard);
+  if (videos_ != nullptr) {
+    if (std::string news = videos_->news(); !news.empty()) tell(std::move(news));
+  }
   showTitle();
   view_->show(screen, blinkOn(now));
 }
@@ -141,6 +145,9 @@ void WindowHost::obey(HostCommand command) {
     case HostCommand::screenshot:
       view_->screenshot();
       return;
+    case HostCommand::saveVideo:
+      if (videos_ != nullptr) tell(videos_->save());
+      return;
     case HostCommand::louder:
     case HostCommand::softer:
       volume_ = std::clamp(volume_ + (command == HostCommand::louder ? volumeStep : -volumeStep), 0, 100);
@@ -154,7 +161,11 @@ void WindowHost::obey(HostCommand command) {
   }
   audio_->setVolume(volume_);
   audio_->setMute(mute_);
-  notice_ = mute_ ? "sound off" : "volume " + std::to_string(volume_) + "%";
+  tell(mute_ ? "sound off" : "volume " + std::to_string(volume_) + "%");
+}
+
+void WindowHost::tell(std::string notice) {
+  notice_ = std::move(notice);
   noticeUntil_ = Pace::Clock::now() + noticeShown;
 }
 

@@ -43,6 +43,8 @@ class WindowHost final : public Host {
   void obey(HostCommand command);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
   void showTitle();
+  // A few words on the title bar for a moment.
+  void tell(std::string notice);
   void waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard);
   void waitForKey(const Screen& screen, GameTime now);
   // Throws when the display went away under the window.
@@ -60,6 +62,7 @@ class WindowHost final : public Host {
   std::optional<AudioOut> audio_;
   Pads pads_;
   KeyTranslator keys_;
+  GameVideos* videos_;
   Pace pace_;
   bool minimised_ = false;
   bool hadFocus_ = false;
