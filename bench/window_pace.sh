@@ -4,7 +4,8 @@
 # presents a 320x200 texture at the same size with the same renderer. Prints
 # both processor loads (processor seconds per wall second), their ratio, how
 # far game time and wall time parted, the largest gaps between frames and
-# between presented frames, and how far the sound trails the picture.
+# between presented frames, and how far the sound trails the picture; then
+# the same play while Shift+F12's videos render one after another beside it.
 #
 #   bench/window_pace.sh [BUILD_DIR] [SECONDS]
 #
@@ -60,3 +61,12 @@ echo "frames a second               $(figure frames_per_second "$work/game")"
 echo "largest gap between frames    $(figure largest_frame_gap_ms "$work/game") ms"
 echo "largest gap between presented $(figure largest_presented_gap_ms "$work/game") ms"
 awk '$1 == "sound_latency_ms" { printf "sound behind picture          %s ms median, %s ms 95th percentile, %s ms largest\n", $3, $5, $7 }' "$work/game"
+
+# The same play again with Shift+F12's videos rendered one after another all
+# the while: the largest gaps should be no larger than without them.
+"$build/bench/window/window_pace" "$here/window/pace.keys" "$work/HISCORE" "$seconds" videos >"$work/videos"
+echo "with videos rendering:"
+echo "  videos started              $(figure videos_started "$work/videos")"
+echo "  largest gap between frames  $(figure largest_frame_gap_ms "$work/videos") ms"
+echo "  largest gap between presented $(figure largest_presented_gap_ms "$work/videos") ms"
+echo "  processor per wall s        $(figure processor_per_wall "$work/videos")"

@@ -4,20 +4,26 @@
 // and how far the sound trails the picture. Measured from the first frame of
 // the graphics screen (the title is left out) for the seconds asked.
 //
-//   window_pace KEYS HISCORE SECONDS
+// With "videos", Shift+F12's videos are made one after another all the
+// while, into the high-score file's folder, to show what they cost the game.
+//
+//   window_pace KEYS HISCORE SECONDS [videos]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/sdl/window_host.hpp"
 #include "platform/failure.hpp"
+#include "run/game_videos.hpp"
 #include "run/run.hpp"
 
 namespace varlok {
@@ -41,10 +47,14 @@ double between(Clock::time_point from, Clock::time_point to) {
 // Watches the window's frames and ends the run after the seconds asked.
 class Meter final : public Host {
  public:
-  Meter(WindowHost& window, double seconds) : window_(window), seconds_(seconds) {}
+  Meter(WindowHost& window, double seconds, GameVideos* videos) : window_(window), seconds_(seconds), videos_(videos) {}
 
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
     window_.frame(screen, now, sound, keyboard);
+    // The next as soon as the last is saved.
+    if (videos_ != nullptr && playing_) {
+      if (videos_->save().starts_with("saving")) ++videosStarted_;
+    }
     const Clock::time_point t = Clock::now();
     if (!playing_) {
       if (screen.mode() != ScreenMode::graphics) return;
@@ -88,12 +98,15 @@ class Meter final : public Host {
     const auto share = [&](double part) {
       return 1000.0 * latencies_[static_cast<std::size_t>(part * static_cast<double>(latencies_.size() - 1))];
     };
+    if (videos_ != nullptr) std::printf("videos_started %ld\n", videosStarted_);
     std::printf("sound_latency_ms median %.1f p95 %.1f largest %.1f\n", share(0.5), share(0.95), share(1.0));
   }
 
  private:
   WindowHost& window_;
   double seconds_;
+  GameVideos* videos_;
+  long videosStarted_ = 0;
   bool playing_ = false;
   Clock::time_point start_, lastFrame_, lastPresented_;
   GameTime startGame_ = 0;
@@ -111,14 +124,17 @@ class Meter final : public Host {
 
 int main(int argc, char** argv) {
   using namespace varlok;
-  if (argc != 4) {
-    std::cerr << "usage: window_pace KEYS HISCORE SECONDS\n";
+  const bool videos = argc == 5 && std::string(argv[4]) == "videos";
+  if (argc != 4 && !videos) {
+    std::cerr << "usage: window_pace KEYS HISCORE SECONDS [videos]\n";
     return 2;
   }
   try {
-    Run run({.keys = argv[1], .hiscore = argv[2]});
+    Run run({.keys = argv[1], .hiscore = argv[2], .keepsItsStart = videos});
+    std::optional<BackgroundVideos> saving;
+    if (videos) saving.emplace(run, std::filesystem::path(argv[2]).parent_path());
     WindowHost window(WindowOptions{}, true);
-    Meter meter(window, std::stod(argv[3]));
+    Meter meter(window, std::stod(argv[3]), saving ? &*saving : nullptr);
     return run.play(meter);
   } catch (const RunError& error) {
     std::cerr << "window_pace: " << error.what() << '\n';

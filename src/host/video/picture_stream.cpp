@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -101,6 +102,16 @@ PictureStream::~PictureStream() {
 }
 
 void PictureStream::add(const Picture& picture) {
+  // Most frames show what the last one showed: the frame made for it serves
+  // again, unless the encoder kept it.
+  const bool again = next_ > 0 && picture == *last_ && av_frame_is_writable(frame_) != 0;
+  if (!again) convert(picture);
+  frame_->pts = next_++;
+  container_.encode(encoder_, frame_, stream_);
+}
+
+void PictureStream::convert(const Picture& picture) {
+  *last_ = picture;
   // The encoder may still hold the last one.
   check(av_frame_make_writable(frame_), "a picture");
   if (converter_ == nullptr) {
@@ -117,8 +128,6 @@ void PictureStream::add(const Picture& picture) {
     check(sws_scale(converter_, source, sourceStride, 0, encoder_->height, frame_->data, frame_->linesize),
           "cannot convert a picture");
   }
-  frame_->pts = next_++;
-  container_.encode(encoder_, frame_, stream_);
 }
 
 void PictureStream::finish() { container_.encode(encoder_, nullptr, stream_); }

@@ -4,6 +4,7 @@
 // .webm show it at the 4:3 shape through the host's scaler, in BT.709 video
 // colours.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/colours.hpp"
@@ -30,12 +31,16 @@ class PictureStream {
   void finish();
 
  private:
+  // The picture into frame_, in the encoder's form.
+  void convert(const Picture& picture);
+
   Container& container_;
   AVCodecContext* encoder_ = nullptr;
   AVStream* stream_ = nullptr;
   AVFrame* frame_ = nullptr;
   SwsContext* converter_ = nullptr;  // none for .mkv
   std::vector<Rgb> scaled_;
+  std::unique_ptr<Picture> last_ = std::make_unique<Picture>();  // what frame_ shows
   std::int64_t next_ = 0;
 };
 
