@@ -47,7 +47,8 @@ void BackgroundVideos::render(Run::SoFar soFar, std::string path) {
                 .hiscoreInMemory = soFar.hiscore.value_or(std::vector<std::uint8_t>{}),
                 .maxPolls = soFar.polls,
                 .video = path,
-                .videoThreads = EncoderThreads::one});
+                .videoThreads = EncoderThreads::one,
+                .showsProgress = false});
     NullHost nothingShown;
     if (replay.play(nothingShown) == 0) {
       told = "saved " + making_;

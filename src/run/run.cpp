@@ -179,7 +179,7 @@ Run::SoFar Run::soFar() const {
 
 int Run::play(Host& host) {
   // A video may take a while to render.
-  if (!description_.video.empty() && Progress::wanted()) {
+  if (!description_.video.empty() && description_.showsProgress && Progress::wanted()) {
     progress_ = std::make_unique<Progress>(description_.maxPolls, Progress::Clock::now());
   }
   tap_ = std::make_unique<Tap>(host, outputs_, progress_.get());

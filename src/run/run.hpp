@@ -46,6 +46,9 @@ struct RunDescription {
   std::string video{};       // what the run showed and played: .mkv, .mp4 or .webm
   VideoSize videoSize{};     // the picture's size in .mp4 and .webm
   EncoderThreads videoThreads = EncoderThreads::all;
+  // A render of its own tells its progress on a terminal; one beside a game
+  // keeps quiet.
+  bool showsProgress = true;
   // For tests and benchmarks: the system calls of the high-score file's
   // writes, and one more watcher besides the trace.
   const FileWriteSeam* fileWrites = nullptr;
