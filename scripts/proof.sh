@@ -3,7 +3,8 @@
 #   1. every target without SDL built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-sanitize/), and its tests run;
 #   2. a randomized headless soak of a million polls under those sanitizers;
-#   3. resident memory flat over ten million polls, and Valgrind clean;
+#   3. resident memory flat over ten million polls, and Valgrind clean (on a
+#      build without videos, build-valgrind/);
 #   4. the libFuzzer targets, each for a bounded time (build-fuzz/);
 #   5. the speed figures of the game and of agents in C++ and Python
 #      (informative; nothing fails on them).
@@ -39,12 +40,17 @@ step "memory: ten million polls"
 python3 tools/memory_check.py --binary "$release/src/app/varlok" --polls 10000000
 
 step "memory: Valgrind"
+# A build without videos: libraries that FFmpeg's load use instructions
+# Valgrind does not know, and stop it before the program starts.
+cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=Release -DVARLOK_VIDEO=OFF -DVARLOK_TESTS=OFF \
+  -DVARLOK_BENCHMARKS=OFF > /dev/null
+cmake --build build-valgrind -j"$jobs" --target varlok
 valgrind_folder=$(mktemp -d)
 trap 'rm -rf "$valgrind_folder"' EXIT
 python3 tools/random_keys.py --seed 5 --polls 100000 > "$valgrind_folder/run.keys"
 valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible \
-  "$release/src/app/varlok" --headless --keys "$valgrind_folder/run.keys" --max-polls 100000 \
+  build-valgrind/src/app/varlok --headless --keys "$valgrind_folder/run.keys" --max-polls 100000 \
   --hiscore "$valgrind_folder/HISCORE" --trace "$valgrind_folder/trace.jsonl" \
   --dump-screen "$valgrind_folder/screen.png"
 echo "valgrind: 100000 polls, no error and no leak"
