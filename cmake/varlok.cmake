@@ -12,6 +12,11 @@ function(varlok_target target)
       target_compile_options(${target} PUBLIC -msse2 -mfpmath=sse)
     endif()
   endif()
+  # The game ends a run by throwing, which Emscripten leaves out unless asked.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PUBLIC -fexceptions)
+    target_link_options(${target} PUBLIC -fexceptions)
+  endif()
   if(VARLOK_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer)

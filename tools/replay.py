@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Replays the regression corpus and compares every result with the expected one.
 
-usage: replay.py --binary VARLOK --corpus DIR [--window] [--regenerate] [CASE ...]
+usage: replay.py --binary VARLOK --corpus DIR [--runner PROGRAM] [--window] [--regenerate] [CASE ...]
 
 DIR/cases.txt names the cases, one a line:
 
@@ -16,7 +16,8 @@ recorded from this program on purpose, kept gzipped.
 Each run writes its trace, its final screen (.pgm) and leaves its high-score
 file; all three must equal NAME.trace.jsonl[.gz], NAME.pgm and
 NAME.hiscore-after. The exit status must match the way the trace says the run
-ended. With --window the run is shown in a window (run it under Xvfb with
+ended. With --runner the binary is a script that program runs (Node.js for
+the WebAssembly build), and must give the same results. With --window the run is shown in a window (run it under Xvfb with
 SDL's dummy audio driver) instead of headless, and must give the same results.
 With --regenerate the expected files are rewritten from this build, except
 anchored traces, which must still agree.
@@ -95,7 +96,7 @@ def first_byte_difference(expected, actual):
     return f"expected {len(expected)} bytes, got {len(actual)}"
 
 
-def run_case(binary, case, window, folder):
+def run_case(binary, case, window, folder, runner=None):
     hiscore = folder / "HISCORE"
     if case.start_file:
         shutil.copyfile(case.start_file, hiscore)
@@ -104,6 +105,8 @@ def run_case(binary, case, window, folder):
                "--trace", trace, "--dump-screen", screen]
     if not window:
         command.insert(1, "--headless")
+    if runner:
+        command.insert(0, runner)
     # A window keeps its settings in the case's own folder, never the user's.
     environment = dict(os.environ, XDG_CONFIG_HOME=str(folder / "config"))
     finished = subprocess.run([str(part) for part in command], cwd=folder, capture_output=True, env=environment,
@@ -153,6 +156,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True, type=Path)
     parser.add_argument("--corpus", required=True, type=Path)
+    parser.add_argument("--runner")
     parser.add_argument("--window", action="store_true")
     parser.add_argument("--regenerate", action="store_true")
     parser.add_argument("names", nargs="*", metavar="CASE")
@@ -168,7 +172,7 @@ def main():
             continue
         with tempfile.TemporaryDirectory(prefix="varlok-replay-") as folder:
             finished, trace_text, screen, hiscore = run_case(
-                options.binary.resolve(), case, options.window, Path(folder))
+                options.binary.resolve(), case, options.window, Path(folder), options.runner)
         problem = ending_problem(finished, trace_text)
         problems = [problem] if problem else []
         if options.regenerate and not problem:

@@ -26,7 +26,7 @@ constexpr std::array<TextLine, 5> titleBlock{{
 }};
 
 // The title and its credits are blank-filled to one length, like the frame's inside.
-static_assert(std::ranges::all_of(titleBlock, [](const TextLine& line) {
+static_assert(std::all_of(titleBlock.begin(), titleBlock.end(), [](const TextLine& line) {
   return std::string_view(line.text).size() == blockLength;
 }));
 

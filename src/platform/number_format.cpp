@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,10 +25,11 @@ struct Decimal {
 // The magnitude rounded to seven significant digits, an eighth digit of 5 or
 // more rounding up.
 Decimal roundedDecimal(float magnitude) {
+  // printf, not the floating to_chars, which not every C++ library has (the
+  // browser build's lacks it); both C libraries used print the exact decimal.
   char text[exactDigits + 16];
-  const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                                     std::chars_format::scientific, exactDigits);
-  const std::string_view exact(text, static_cast<std::size_t>(written.ptr - text));  // "d.ddd...de+XX"
+  const int written = std::snprintf(text, sizeof text, "%.*e", exactDigits, static_cast<double>(magnitude));
+  const std::string_view exact(text, static_cast<std::size_t>(written));  // "d.ddd...de+XX"
   const std::size_t e = exact.find('e');
   std::string_view exponent = exact.substr(e + 1);
   if (exponent.front() == '+') exponent.remove_prefix(1);

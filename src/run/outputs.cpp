@@ -52,7 +52,7 @@ class RecordOutput final : public Output {
   void finish(const Machine& machine, const GameState&, const RunEnd&) override {
     std::ostringstream text;
     writeKeyScript(text, KeyScript{.seconds = machine.secondsRead(), .keys = KeyList(machine.keyboard().recording())});
-    file_.write(text.view());
+    file_.write(text.str());
     file_.complete();
   }
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/sound_lead.hpp"
+#include "host/sound_lead.hpp"
 #include "host/square_wave.hpp"
 #include "platform/game_time.hpp"
 #include "platform/speaker.hpp"

@@ -15,7 +15,7 @@
 
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
-#include "host/sdl/pace.hpp"
+#include "host/pace.hpp"
 #include "host/sdl/pads.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/view.hpp"

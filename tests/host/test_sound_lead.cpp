@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/sound_lead.hpp"
+#include "host/sound_lead.hpp"
 
 namespace varlok {
 namespace {

@@ -1,7 +1,7 @@
 // Game time against real time, on a clock the test turns by hand.
 #include <gtest/gtest.h>
 
-#include "host/sdl/pace.hpp"
+#include "host/pace.hpp"
 
 namespace varlok {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl/pace.hpp"
+#include "host/pace.hpp"
 
 namespace varlok {
 

@@ -1,4 +1,4 @@
-#include "host/sdl/sound_lead.hpp"
+#include "host/sound_lead.hpp"
 
 #include <algorithm>
 #include <iterator>
