@@ -44,8 +44,14 @@
   const sound = {
     context: null, node: null, started: false, muted: false,
     queued: 0, postedSinceReport: 0,
+    // A browser that lets sound start unasked starts it at once; others on
+    // the first key or tap, which resume the context.
     start() {
-      if (this.context || !window.AudioContext || !window.AudioWorkletNode) return;
+      if (this.context) {
+        if (this.context.state === 'suspended') this.context.resume();
+        return;
+      }
+      if (!window.AudioContext || !window.AudioWorkletNode) return;
       try {
         this.context = new AudioContext({sampleRate: 44100});
       } catch (error) {
@@ -160,7 +166,7 @@
         picture.data.set(Module.HEAPU8.subarray(pixels, pixels + 320 * 200 * 4));
         context.putImageData(picture, 0, 0);
       },
-      soundStarted: () => sound.started && !sound.muted,
+      soundStarted: () => sound.started && !sound.muted && sound.context.state === 'running',
       soundQueued: () => sound.queued + sound.postedSinceReport,
       play(samples, count) {
         sound.play(Module.HEAP16.slice(samples >> 1, (samples >> 1) + count));
@@ -236,6 +242,7 @@
   if (!window.AudioContext || !window.AudioWorkletNode) {
     tell('This browser has no Web Audio worklets: Varlok plays without sound.');
   }
+  sound.start();
   const program = document.createElement('script');
   program.src = 'varlok.js';
   document.body.appendChild(program);

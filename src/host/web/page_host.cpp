@@ -54,22 +54,23 @@ void PageHost::frame(const Screen& screen, GameTime now, std::span<const ToneSeg
     if (!replaying_) keyboard.type(std::move(keys.front()));
     keys.pop_front();
   }
-  show(screen, now);
+  show(screen, blinkOn(now));
   play(sound, now);
   waitUntilDue(now);
 }
 
 void PageHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) {
   screen_ = &screen;
-  show(screen, now);
+  // There is no window to close: the last picture stays on the canvas, with
+  // its blinking characters shown, never frozen in their off phase.
+  show(screen, true);
   play(sound, now);
-  // There is no window to close: the last picture stays on the canvas.
   pageFinished(lingers ? 1 : 0);
 }
 
-void PageHost::show(const Screen& screen, GameTime now) {
+void PageHost::show(const Screen& screen, bool blinkOn) {
   Picture picture;
-  renderPicture(screen, blinkOn(now), picture);
+  renderPicture(screen, blinkOn, picture);
   for (std::size_t i = 0; i < picture.size(); ++i) {
     const Rgb rgb = picture[i];
     // Bytes R, G, B, A in memory order.

@@ -29,7 +29,7 @@ class PageHost final : public Host {
   const Screen* screen() const { return screen_; }
 
  private:
-  void show(const Screen& screen, GameTime now);
+  void show(const Screen& screen, bool blinkOn);
   void play(std::span<const ToneSegment> sound, GameTime now);
   void waitUntilDue(GameTime now);
 

@@ -1,0 +1,210 @@
+// The page in Chromium, driven by Playwright's library: it must show what
+// the headless program shows, replay a key script to the same trace and
+// screen, take typed keys, freeze while nobody looks, keep the high score
+// across a reload, and sound.
+//
+// usage: node --test tests/web/   (VARLOK_PAGE: the built page, default
+// build-web/page; VARLOK_BINARY: the native program, default
+// build/src/app/varlok; CHROMIUM: the browser, default /usr/bin/chromium)
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '../..');
+const pageFolder = path.resolve(process.env.VARLOK_PAGE || path.join(root, 'build-web/page'));
+const binary = path.resolve(process.env.VARLOK_BINARY || path.join(root, 'build/src/app/varlok'));
+const corpus = path.join(root, 'tests/replay');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'varlok-web-'));
+
+// The page's files, and key scripts under /keys/.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+function serve(request, response) {
+  const url = new URL(request.url, 'http://localhost');
+  const file = url.pathname.startsWith('/keys/')
+    ? path.join(work, path.basename(url.pathname))
+    : path.join(pageFolder, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+  fs.readFile(file, (error, data) => {
+    if (error) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'text/plain' }).end(data);
+  });
+}
+
+let server;
+let origin;
+let browser;
+before(async () => {
+  server = http.createServer(serve);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The native headless run of a key script, from no high-score file.
+function nativeRun(keys, maxPolls) {
+  const folder = fs.mkdtempSync(path.join(work, 'native-'));
+  const args = ['--headless', '--keys', keys, '--hiscore', path.join(folder, 'HISCORE'), '--trace',
+    path.join(folder, 'trace.jsonl'), '--dump-screen', path.join(folder, 'screen.pgm')];
+  if (maxPolls !== undefined) args.push('--max-polls', String(maxPolls));
+  try {
+    execFileSync(binary, args, { cwd: folder, stdio: 'pipe' });
+  } catch (error) {
+    if (error.status !== 0 && error.status !== 1) throw error;
+  }
+  const pgm = fs.readFileSync(path.join(folder, 'screen.pgm'));
+  return {
+    trace: fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8'),
+    screen: Array.from(pgm.subarray(pgm.length - 64000)),
+    hiscore: Array.from(fs.readFileSync(path.join(folder, 'HISCORE'))),
+    folder,
+  };
+}
+
+async function openPage(context, query = '') {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(`${origin}/${query}`);
+  return { page, problems };
+}
+
+function waitDone(page, seconds) {
+  return page.waitForFunction(() => window.varlok && window.varlok.done, null, { timeout: seconds * 1000 });
+}
+
+function phases(trace) {
+  return trace.split('\n').filter((line) => line.startsWith('{"t":"phase"')).map((line) => JSON.parse(line));
+}
+
+test('the page shows what the headless program shows at the same poll', async () => {
+  const keys = path.join(work, 'title.keys');
+  fs.writeFileSync(keys, 'seconds 03\n');
+  const native = nativeRun(keys, 1);
+  execFileSync(binary, ['--headless', '--keys', keys, '--max-polls', '1', '--hiscore', path.join(native.folder, 'HISCORE'),
+    '--dump-screen', path.join(work, 'title.png')], { cwd: native.folder });
+
+  // Black bars above and below the picture, where the page's buttons stand.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1040 } });
+  const { page, problems } = await openPage(context, '?keys=/keys/title.keys&max-polls=1');
+  await waitDone(page, 30);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
+
+  // The picture as shown, 4:3 and sharp: each of its 320x200 pixels, read
+  // at its middle, has the colour of the native program's picture.
+  const box = await page.locator('#screen').boundingBox();
+  assert.deepEqual([box.x, box.y, box.width, box.height], [0, 40, 1280, 960]);
+  const shot = (await page.screenshot({ clip: box })).toString('base64');
+  const expected = fs.readFileSync(path.join(work, 'title.png')).toString('base64');
+  const differing = await page.evaluate(async ([shown, wanted]) => {
+    async function pixels(base64, width, height) {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, width, height).data;
+    }
+    const width = Math.round(shown.width);
+    const height = Math.round(shown.height);
+    const shownPixels = await pixels(shown.data, width, height);
+    const wantedPixels = await pixels(wanted, 320, 200);
+    let count = 0;
+    for (let y = 0; y < 200; y++) {
+      for (let x = 0; x < 320; x++) {
+        const sx = Math.floor((x + 0.5) * width / 320);
+        const sy = Math.floor((y + 0.5) * height / 200);
+        for (let c = 0; c < 3; c++) {
+          if (shownPixels[(sy * width + sx) * 4 + c] !== wantedPixels[(y * 320 + x) * 4 + c]) {
+            count++;
+            break;
+          }
+        }
+      }
+    }
+    return count;
+  }, [{ data: shot, width: box.width, height: box.height }, expected]);
+  assert.equal(differing, 0, `${differing} pixels differ from the headless dump`);
+  await context.close();
+});
+
+test('a key script given by address plays the native game, and its high score survives a reload', async () => {
+  fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+  const native = nativeRun(path.join(work, 'short-game.keys'));
+  assert.ok(native.hiscore.some((byte) => byte !== 0), 'the native run writes a high score');
+
+  const context = await browser.newContext();
+  const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
+  await waitDone(page, 120);
+  assert.deepEqual(problems, []);
+  const trace = await page.evaluate(() => window.varlok.trace());
+  assert.equal(trace, native.trace);
+  assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
+  assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the page sounded');
+
+  await page.reload();
+  await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+  assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), native.hiscore);
+  await context.close();
+});
+
+test('typed keys move the cannon and fire, and game time stands still while the page is hidden or unfocused',
+  async () => {
+    const context = await browser.newContext();
+    const { page, problems } = await openPage(context);
+    await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+    await page.keyboard.press('y');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
+    for (let i = 0; i < 6; i++) {
+      await page.keyboard.press('ArrowRight');
+      await page.waitForTimeout(80);
+    }
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(600);
+    const played = phases(await page.evaluate(() => window.varlok.trace()));
+    const xs = new Set(played.map((phase) => phase.cannonX));
+    assert.ok(xs.size > 1, 'the cannon moved');
+    assert.ok(played.some((phase) => JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
+
+    const count = async () => phases(await page.evaluate(() => window.varlok.trace())).length;
+    const standsStill = async (freeze, thaw) => {
+      await page.evaluate(freeze);
+      await page.waitForTimeout(300);
+      const before = await count();
+      await page.waitForTimeout(1000);
+      assert.equal(await count(), before, 'game time went on');
+      await page.evaluate(thaw);
+      await page.waitForTimeout(500);
+      assert.ok(await count() > before, 'game time did not go on again');
+    };
+    await standsStill(() => window.dispatchEvent(new Event('blur')), () => window.dispatchEvent(new Event('focus')));
+    await standsStill(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, () => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the fire tune sounded');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
