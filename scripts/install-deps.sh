@@ -12,12 +12,16 @@ packages=(
   dpkg-dev man-db desktop-file-utils appstream help2man gzip
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
+  emscripten nodejs chromium
 )
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# The browser tests' library comes from npm, which some Node.js packages
+# bring along.
+command -v npm > /dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Varlok with its tests and runs every test.
+# Installs what is missing, builds Varlok with its tests and runs every test,
+# the browser build's included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,4 +8,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARLOK_TESTS=ON -DVARLOK_BENCHM
   -DVARLOK_PYTHON=ON > /dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The browser build: the corpus through its Node.js program, then the page in
+# Chromium.
+scripts/web.sh build
+ctest --test-dir build-web --output-on-failure -j"$(nproc)"
+npm ci --prefix tests/web --no-audit --no-fund --silent
+node --test tests/web/
 scripts/proof.sh build

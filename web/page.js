@@ -16,6 +16,7 @@
     status: null,
     traceLines: [],
     soundedSamples: 0,
+    firstFrameMs: null,  // since the page began to load
     trace() { return this.traceLines.join(''); },
     // The 64,000 colour numbers of the screen, in a .pgm dump's order.
     screen() {
@@ -163,6 +164,7 @@
     },
     page: {
       show(pixels) {
+        if (varlok.firstFrameMs === null) varlok.firstFrameMs = performance.now();
         picture.data.set(Module.HEAPU8.subarray(pixels, pixels + 320 * 200 * 4));
         context.putImageData(picture, 0, 0);
       },

@@ -69,6 +69,12 @@ void PageHost::finish(const Screen& screen, GameTime now, std::span<const ToneSe
 }
 
 void PageHost::show(const Screen& screen, bool blinkOn) {
+  // Drawn only when it changed: most frames of play change nothing.
+  const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
+  if (shown_ && screen.version() == version_ && !blinks) return;
+  shown_ = true;
+  version_ = screen.version();
+  blinkOn_ = blinkOn;
   Picture picture;
   renderPicture(screen, blinkOn, picture);
   for (std::size_t i = 0; i < picture.size(); ++i) {

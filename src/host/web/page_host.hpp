@@ -36,6 +36,9 @@ class PageHost final : public Host {
   bool replaying_;
   const Screen* screen_ = nullptr;
   std::vector<std::uint32_t> pixels_;  // RGBA, as a canvas's ImageData holds them
+  bool shown_ = false;
+  std::uint64_t version_ = 0;
+  bool blinkOn_ = true;
   SquareWave wave_{soundRate};
   GameTime soundUntil_ = 0;
   std::vector<std::int16_t> samples_;
