@@ -98,19 +98,26 @@ async function cpuPerSecond(browser, origin, address, wait) {
   return cpu / wall;
 }
 
-function phasesPerSecond(command, args) {
+// Player phases a second of a headless run of random keys: the phases are
+// counted from a traced run, and timed in runs without a trace (which would
+// time the trace's writing), less a run of one poll (the start-up).
+function phasesPerSecond(command, args, keyFile, polls) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varlok-speed-'));
-  let best = Infinity;
-  for (let i = 0; i < 3; i++) {
+  const run = (maxPolls, trace) => {
     fs.rmSync(path.join(folder, 'HISCORE'), { force: true });
+    const extra = trace ? ['--trace', path.join(folder, 'trace.jsonl')] : [];
     const start = process.hrtime.bigint();
-    execFileSync(command, [...args, '--headless', '--keys', keys, '--hiscore', path.join(folder, 'HISCORE'),
-      '--trace', path.join(folder, 'trace.jsonl')], { cwd: folder, stdio: 'pipe' });
-    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
-  }
-  const text = fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8');
+    execFileSync(command, [...args, '--headless', '--keys', keyFile, '--max-polls', String(maxPolls), '--hiscore',
+      path.join(folder, 'HISCORE'), ...extra], { cwd: folder, stdio: 'pipe' });
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  };
+  run(polls, true);
+  const phases = fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8').split('\n')
+    .filter((line) => line.startsWith('{"t":"phase"')).length;
+  let best = Infinity;
+  for (let i = 0; i < 3; i++) best = Math.min(best, run(polls, false) - run(1, false));
   fs.rmSync(folder, { recursive: true });
-  return text.split('\n').filter((line) => line.startsWith('{"t":"phase"')).length / best;
+  return phases / best;
 }
 
 (async () => {
@@ -148,8 +155,13 @@ function phasesPerSecond(command, args) {
     server.close();
   }
 
-  const nativeSpeed = phasesPerSecond(native, []);
-  const nodeSpeed = phasesPerSecond(process.execPath, [nodeProgram]);
+  const polls = 100000;
+  const randomKeys = path.join(os.tmpdir(), `varlok-random-${process.pid}.keys`);
+  fs.writeFileSync(randomKeys, execFileSync('python3', [path.join(root, 'tools/random_keys.py'), '--seed', '5',
+    '--polls', String(polls)]));
+  const nativeSpeed = phasesPerSecond(native, [], randomKeys, polls);
+  const nodeSpeed = phasesPerSecond(process.execPath, [nodeProgram], randomKeys, polls);
+  fs.rmSync(randomKeys);
   console.log(`player phases a second, headless: native ${nativeSpeed.toFixed(0)}, Node.js ${nodeSpeed.toFixed(0)}, ` +
     `ratio ${(nodeSpeed / nativeSpeed).toFixed(2)} (goal at least 0.5) on ${os.cpus().length} cores`);
 })();

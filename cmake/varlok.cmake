@@ -12,17 +12,12 @@ function(varlok_target target)
       target_compile_options(${target} PUBLIC -msse2 -mfpmath=sse)
     endif()
   endif()
-  # The game ends a run by throwing, which Emscripten leaves out unless asked:
-  # WebAssembly's own exceptions where nothing needs ASYNCIFY (the Node.js
-  # program), which does not combine with them; JavaScript's for the page.
+  # The game ends a run by throwing, which Emscripten leaves out unless asked.
+  # JavaScript's exceptions, which the page's ASYNCIFY needs; WebAssembly's
+  # own made the Node.js program no faster (slower, in Node.js 20).
   if(EMSCRIPTEN)
-    if(VARLOK_WASM_EXCEPTIONS)
-      target_compile_options(${target} PUBLIC -fwasm-exceptions)
-      target_link_options(${target} PUBLIC -fwasm-exceptions)
-    else()
-      target_compile_options(${target} PUBLIC -fexceptions)
-      target_link_options(${target} PUBLIC -fexceptions)
-    endif()
+    target_compile_options(${target} PUBLIC -fexceptions)
+    target_link_options(${target} PUBLIC -fexceptions)
   endif()
   if(VARLOK_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all

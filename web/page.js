@@ -11,6 +11,7 @@
   const messageBox = document.getElementById('message');
   const address = new URLSearchParams(location.search);
 
+  let started = false;  // the program runs, or has run
   const varlok = {
     done: false,
     status: null,
@@ -20,10 +21,11 @@
     trace() { return this.traceLines.join(''); },
     // The 64,000 colour numbers of the screen, in a .pgm dump's order.
     screen() {
+      if (!started) return null;
       const at = Module._varlok_screen_numbers();
       return at === 0 ? null : Array.from(Module.HEAPU8.subarray(at, at + 64000));
     },
-    keyScript() { return Module.UTF8ToString(Module._varlok_key_script()); },
+    keyScript() { return started ? Module.UTF8ToString(Module._varlok_key_script()) : ''; },
   };
   window.varlok = varlok;
 
@@ -158,6 +160,7 @@
       prepare().then(() => removeRunDependency('page'), (error) => Module.page.failed(error.message));
     }],
     onRuntimeInitialized() {
+      started = true;
       running = true;
       canvas.focus();
       Module.callMain(Module.arguments);
