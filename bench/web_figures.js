@@ -98,9 +98,9 @@ async function cpuPerSecond(browser, origin, address, wait) {
   return cpu / wall;
 }
 
-// Player phases a second of a headless run of random keys: the phases are
-// counted from a traced run, and timed in runs without a trace (which would
-// time the trace's writing), less a run of one poll (the start-up).
+// Player phases a second of a long headless run of random keys, start-up
+// included (timed alone too): the phases are counted from a traced run, and
+// timed in runs without a trace, which would time the trace's writing.
 function phasesPerSecond(command, args, keyFile, polls) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varlok-speed-'));
   const run = (maxPolls, trace) => {
@@ -114,10 +114,10 @@ function phasesPerSecond(command, args, keyFile, polls) {
   run(polls, true);
   const phases = fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8').split('\n')
     .filter((line) => line.startsWith('{"t":"phase"')).length;
-  let best = Infinity;
-  for (let i = 0; i < 3; i++) best = Math.min(best, run(polls, false) - run(1, false));
+  const whole = Math.min(run(polls, false), run(polls, false));
+  const startUp = Math.min(run(1, false), run(1, false));
   fs.rmSync(folder, { recursive: true });
-  return phases / best;
+  return { perSecond: phases / whole, startUp };
 }
 
 (async () => {
@@ -155,13 +155,15 @@ function phasesPerSecond(command, args, keyFile, polls) {
     server.close();
   }
 
-  const polls = 100000;
+  const polls = 1000000;
   const randomKeys = path.join(os.tmpdir(), `varlok-random-${process.pid}.keys`);
   fs.writeFileSync(randomKeys, execFileSync('python3', [path.join(root, 'tools/random_keys.py'), '--seed', '5',
-    '--polls', String(polls)]));
+    '--polls', String(polls)], { maxBuffer: 1 << 30 }));
   const nativeSpeed = phasesPerSecond(native, [], randomKeys, polls);
   const nodeSpeed = phasesPerSecond(process.execPath, [nodeProgram], randomKeys, polls);
   fs.rmSync(randomKeys);
-  console.log(`player phases a second, headless: native ${nativeSpeed.toFixed(0)}, Node.js ${nodeSpeed.toFixed(0)}, ` +
-    `ratio ${(nodeSpeed / nativeSpeed).toFixed(2)} (goal at least 0.5) on ${os.cpus().length} cores`);
+  console.log(`player phases a second, headless, ${polls} polls: native ${nativeSpeed.perSecond.toFixed(0)}, ` +
+    `Node.js ${nodeSpeed.perSecond.toFixed(0)}, ratio ${(nodeSpeed.perSecond / nativeSpeed.perSecond).toFixed(2)} ` +
+    `(goal at least 0.5); start-up ${(nativeSpeed.startUp * 1000).toFixed(0)} and ` +
+    `${(nodeSpeed.startUp * 1000).toFixed(0)} ms; on ${os.cpus().length} cores`);
 })();
