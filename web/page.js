@@ -197,13 +197,20 @@
           return 5;
         });
       },
+      // 0 once the lock is held and the stored file read again under it.
       lockStorage() {
-        const reread = () => syncStorage(true);
+        const reread = () => syncStorage(true).then(() => 0, (error) => {
+          console.warn('reading the stored high score failed: ' + error);
+          return 5;
+        });
         if (!navigator.locks) return reread();
-        return new Promise((resolve, reject) => {
+        return new Promise((resolve) => {
           navigator.locks.request('varlok-hiscore', () => new Promise((release) => {
             storageLockRelease = release;
-            reread().then(resolve, (error) => { release(); storageLockRelease = null; reject(error); });
+            reread().then((failed) => {
+              if (failed) this.unlockStorage();
+              resolve(failed);
+            });
           }));
         });
       },

@@ -208,3 +208,48 @@ test('typed keys move the cannon and fire, and game time stands still while the 
     assert.deepEqual(problems, []);
     await context.close();
   });
+
+test('a high score the browser fails to save is the machine\'s Device I/O Error, and the stored file is unchanged',
+  async () => {
+    fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+    const context = await browser.newContext();
+    const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
+    await page.waitForFunction(() => window.Module && window.Module.page);
+    await page.evaluate(() => { window.Module.page.saveStorage = () => Promise.resolve(5); });
+    await waitDone(page, 120);
+    assert.deepEqual(problems, []);
+    const lines = (await page.evaluate(() => window.varlok.trace())).trim().split('\n');
+    const end = JSON.parse(lines[lines.length - 1]);
+    assert.equal(end.why, 'error');
+    assert.equal(end.message, 'Device I/O Error');
+    assert.equal(await page.evaluate(() => window.varlok.status), 1);
+    // The failed write put the old record back.
+    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), []);
+    await context.close();
+  });
+
+test('a higher score another tab stored meanwhile is read again under the lock and kept', async () => {
+  fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+  const higher = Array.from(fs.readFileSync(path.join(corpus, 'start-50000.hiscore')));
+  const native = nativeRun(path.join(work, 'short-game.keys'));
+  const context = await browser.newContext();
+  const playing = await openPage(context, '?keys=/keys/short-game.keys');
+  await playing.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+
+  const other = await openPage(context, '?max-polls=1');
+  await waitDone(other.page, 30);
+  await other.page.evaluate((bytes) => new Promise((resolve, reject) => {
+    FS.writeFile('/storage/HISCORE', new Uint8Array(bytes));
+    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+  }), higher);
+
+  await waitDone(playing.page, 120);
+  assert.deepEqual([...playing.problems, ...other.problems], []);
+  // The game itself went on as from its empty file; only the write held back.
+  assert.equal(await playing.page.evaluate(() => window.varlok.trace()), native.trace);
+  assert.deepEqual(await playing.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
+  await other.page.reload();
+  await other.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+  assert.deepEqual(await other.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
+  await context.close();
+});

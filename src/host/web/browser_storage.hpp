@@ -5,7 +5,7 @@
 // save that fails is the write's failure, as a failing disk would be.
 //
 // Two tabs share the stored file: the file lock of a record write is held
-// through the browser's Web Locks (web/storage_lock.js), and the stored file
+// through the browser's Web Locks (flock, here), and the stored file
 // is read again under it, so the write's re-read sees what another tab saved.
 #include <string>
 
