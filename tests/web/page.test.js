@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { after, before, describe, test } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '../..');
@@ -93,163 +93,177 @@ function phases(trace) {
   return trace.split('\n').filter((line) => line.startsWith('{"t":"phase"')).map((line) => JSON.parse(line));
 }
 
-test('the page shows what the headless program shows at the same poll', async () => {
-  const keys = path.join(work, 'title.keys');
-  fs.writeFileSync(keys, 'seconds 03\n');
-  const native = nativeRun(keys, 1);
-  execFileSync(binary, ['--headless', '--keys', keys, '--max-polls', '1', '--hiscore', path.join(native.folder, 'HISCORE'),
-    '--dump-screen', path.join(work, 'title.png')], { cwd: native.folder });
+// Each test has a browser context, and so a storage, of its own: they run
+// side by side, as most of their time is the game's real pace.
+describe('the page', { concurrency: true }, () => {
+  test('the page shows what the headless program shows at the same poll', async () => {
+    const keys = path.join(work, 'title.keys');
+    fs.writeFileSync(keys, 'seconds 03\n');
+    const native = nativeRun(keys, 1);
+    execFileSync(binary, ['--headless', '--keys', keys, '--max-polls', '1', '--hiscore', path.join(native.folder, 'HISCORE'),
+      '--dump-screen', path.join(work, 'title.png')], { cwd: native.folder });
 
-  // Black bars above and below the picture, where the page's buttons stand.
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1040 } });
-  const { page, problems } = await openPage(context, '?keys=/keys/title.keys&max-polls=1');
-  await waitDone(page, 30);
-  assert.deepEqual(problems, []);
-  assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
+    // Black bars above and below the picture, where the page's buttons stand.
+    const context = await browser.newContext({ viewport: { width: 1280, height: 1040 } });
+    const { page, problems } = await openPage(context, '?keys=/keys/title.keys&max-polls=1');
+    await waitDone(page, 30);
+    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
 
-  // The picture as shown, 4:3 and sharp: each of its 320x200 pixels, read
-  // at its middle, has the colour of the native program's picture.
-  const box = await page.locator('#screen').boundingBox();
-  assert.deepEqual([box.x, box.y, box.width, box.height], [0, 40, 1280, 960]);
-  const shot = (await page.screenshot({ clip: box })).toString('base64');
-  const expected = fs.readFileSync(path.join(work, 'title.png')).toString('base64');
-  const differing = await page.evaluate(async ([shown, wanted]) => {
-    async function pixels(base64, width, height) {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + base64;
-      await image.decode();
-      const canvas = new OffscreenCanvas(width, height);
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return context.getImageData(0, 0, width, height).data;
-    }
-    const width = Math.round(shown.width);
-    const height = Math.round(shown.height);
-    const shownPixels = await pixels(shown.data, width, height);
-    const wantedPixels = await pixels(wanted, 320, 200);
-    let count = 0;
-    for (let y = 0; y < 200; y++) {
-      for (let x = 0; x < 320; x++) {
-        const sx = Math.floor((x + 0.5) * width / 320);
-        const sy = Math.floor((y + 0.5) * height / 200);
-        for (let c = 0; c < 3; c++) {
-          if (shownPixels[(sy * width + sx) * 4 + c] !== wantedPixels[(y * 320 + x) * 4 + c]) {
-            count++;
-            break;
+    // The picture as shown, 4:3 and sharp: each of its 320x200 pixels, read
+    // at its middle, has the colour of the native program's picture.
+    const box = await page.locator('#screen').boundingBox();
+    assert.deepEqual([box.x, box.y, box.width, box.height], [0, 40, 1280, 960]);
+    const shot = (await page.screenshot({ clip: box })).toString('base64');
+    const expected = fs.readFileSync(path.join(work, 'title.png')).toString('base64');
+    const differing = await page.evaluate(async ([shown, wanted]) => {
+      async function pixels(base64, width, height) {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + base64;
+        await image.decode();
+        const canvas = new OffscreenCanvas(width, height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, width, height).data;
+      }
+      const width = Math.round(shown.width);
+      const height = Math.round(shown.height);
+      const shownPixels = await pixels(shown.data, width, height);
+      const wantedPixels = await pixels(wanted, 320, 200);
+      let count = 0;
+      for (let y = 0; y < 200; y++) {
+        for (let x = 0; x < 320; x++) {
+          const sx = Math.floor((x + 0.5) * width / 320);
+          const sy = Math.floor((y + 0.5) * height / 200);
+          for (let c = 0; c < 3; c++) {
+            if (shownPixels[(sy * width + sx) * 4 + c] !== wantedPixels[(y * 320 + x) * 4 + c]) {
+              count++;
+              break;
+            }
           }
         }
       }
-    }
-    return count;
-  }, [{ data: shot, width: box.width, height: box.height }, expected]);
-  assert.equal(differing, 0, `${differing} pixels differ from the headless dump`);
-  await context.close();
-});
-
-test('a key script given by address plays the native game, and its high score survives a reload', async () => {
-  fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
-  const native = nativeRun(path.join(work, 'short-game.keys'));
-  assert.ok(native.hiscore.some((byte) => byte !== 0), 'the native run writes a high score');
-
-  const context = await browser.newContext();
-  const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
-  await waitDone(page, 120);
-  assert.deepEqual(problems, []);
-  const trace = await page.evaluate(() => window.varlok.trace());
-  assert.equal(trace, native.trace);
-  assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
-  assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the page sounded');
-
-  await page.reload();
-  await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
-  assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), native.hiscore);
-  await context.close();
-});
-
-test('typed keys move the cannon and fire, and game time stands still while the page is hidden or unfocused',
-  async () => {
-    const context = await browser.newContext();
-    const { page, problems } = await openPage(context);
-    await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
-    await page.keyboard.press('y');
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
-    for (let i = 0; i < 6; i++) {
-      await page.keyboard.press('ArrowRight');
-      await page.waitForTimeout(80);
-    }
-    await page.keyboard.press('Space');
-    await page.waitForTimeout(600);
-    const played = phases(await page.evaluate(() => window.varlok.trace()));
-    const xs = new Set(played.map((phase) => phase.cannonX));
-    assert.ok(xs.size > 1, 'the cannon moved');
-    assert.ok(played.some((phase) => JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
-
-    const count = async () => phases(await page.evaluate(() => window.varlok.trace())).length;
-    const standsStill = async (freeze, thaw) => {
-      await page.evaluate(freeze);
-      await page.waitForTimeout(300);
-      const before = await count();
-      await page.waitForTimeout(1000);
-      assert.equal(await count(), before, 'game time went on');
-      await page.evaluate(thaw);
-      await page.waitForTimeout(500);
-      assert.ok(await count() > before, 'game time did not go on again');
-    };
-    await standsStill(() => window.dispatchEvent(new Event('blur')), () => window.dispatchEvent(new Event('focus')));
-    await standsStill(() => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, () => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-      document.dispatchEvent(new Event('visibilitychange'));
-    });
-    assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the fire tune sounded');
-    assert.deepEqual(problems, []);
+      return count;
+    }, [{ data: shot, width: box.width, height: box.height }, expected]);
+    assert.equal(differing, 0, `${differing} pixels differ from the headless dump`);
     await context.close();
   });
 
-test('a high score the browser fails to save is the machine\'s Device I/O Error, and the stored file is unchanged',
-  async () => {
+  test('a key script given by address plays the native game, and its high score survives a reload', async () => {
     fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+    const native = nativeRun(path.join(work, 'short-game.keys'));
+    assert.ok(native.hiscore.some((byte) => byte !== 0), 'the native run writes a high score');
+
     const context = await browser.newContext();
     const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
-    await page.waitForFunction(() => window.Module && window.Module.page);
-    await page.evaluate(() => { window.Module.page.saveStorage = () => Promise.resolve(5); });
     await waitDone(page, 120);
     assert.deepEqual(problems, []);
-    const lines = (await page.evaluate(() => window.varlok.trace())).trim().split('\n');
-    const end = JSON.parse(lines[lines.length - 1]);
-    assert.equal(end.why, 'error');
-    assert.equal(end.message, 'Device I/O Error');
-    assert.equal(await page.evaluate(() => window.varlok.status), 1);
-    // The failed write put the old record back.
-    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), []);
+    const trace = await page.evaluate(() => window.varlok.trace());
+    assert.equal(trace, native.trace);
+    assert.deepEqual(await page.evaluate(() => window.varlok.screen()), native.screen);
+    assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the page sounded');
+
+    await page.reload();
+    await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), native.hiscore);
     await context.close();
   });
 
-test('a higher score another tab stored meanwhile is read again under the lock and kept', async () => {
-  fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
-  const higher = Array.from(fs.readFileSync(path.join(corpus, 'start-50000.hiscore')));
-  const native = nativeRun(path.join(work, 'short-game.keys'));
-  const context = await browser.newContext();
-  const playing = await openPage(context, '?keys=/keys/short-game.keys');
-  await playing.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+  test('typed keys move the cannon and fire, game time stands still while the page is hidden or unfocused, ' +
+    'and the shared keys replay the game',
+    async () => {
+      const context = await browser.newContext();
+      const { page, problems } = await openPage(context);
+      await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+      await page.keyboard.press('y');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
+      for (let i = 0; i < 6; i++) {
+        await page.keyboard.press('ArrowRight');
+        await page.waitForTimeout(80);
+      }
+      await page.keyboard.press('Space');
+      await page.waitForTimeout(600);
+      const played = phases(await page.evaluate(() => window.varlok.trace()));
+      const xs = new Set(played.map((phase) => phase.cannonX));
+      assert.ok(xs.size > 1, 'the cannon moved');
+      assert.ok(played.some((phase) => JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
 
-  const other = await openPage(context, '?max-polls=1');
-  await waitDone(other.page, 30);
-  await other.page.evaluate((bytes) => new Promise((resolve, reject) => {
-    FS.writeFile('/storage/HISCORE', new Uint8Array(bytes));
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), higher);
+      const count = async () => phases(await page.evaluate(() => window.varlok.trace())).length;
+      const standsStill = async (freeze, thaw) => {
+        await page.evaluate(freeze);
+        await page.waitForTimeout(300);
+        const before = await count();
+        await page.waitForTimeout(1000);
+        assert.equal(await count(), before, 'game time went on');
+        await page.evaluate(thaw);
+        await page.waitForFunction((frozenAt) => window.varlok.trace().split('"t":"phase"').length - 1 > frozenAt,
+          before, { timeout: 5000 });
+      };
+      await standsStill(() => window.dispatchEvent(new Event('blur')), () => window.dispatchEvent(new Event('focus')));
+      await standsStill(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, () => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      assert.ok(await page.evaluate(() => window.varlok.soundedSamples) > 0, 'the fire tune sounded');
 
-  await waitDone(playing.page, 120);
-  assert.deepEqual([...playing.problems, ...other.problems], []);
-  // The game itself went on as from its empty file; only the write held back.
-  assert.equal(await playing.page.evaluate(() => window.varlok.trace()), native.trace);
-  assert.deepEqual(await playing.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
-  await other.page.reload();
-  await other.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
-  assert.deepEqual(await other.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
-  await context.close();
+      // Share: the game's keys as a key script, which the program replays to
+      // the same game as far as the page has played it.
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share')]);
+      const shared = path.join(work, 'shared.keys');
+      fs.copyFileSync(await download.path(), shared);
+      const shown = phases(await page.evaluate(() => window.varlok.trace()));
+      const replayed = phases(nativeRun(shared, shown[shown.length - 1].poll).trace);
+      assert.deepEqual(replayed, shown);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+  test('a high score the browser fails to save is the machine\'s Device I/O Error, and the stored file is unchanged',
+    async () => {
+      fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+      const context = await browser.newContext();
+      const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
+      await page.waitForFunction(() => window.Module && window.Module.page);
+      await page.evaluate(() => { window.Module.page.saveStorage = () => Promise.resolve(5); });
+      await waitDone(page, 120);
+      assert.deepEqual(problems, []);
+      const lines = (await page.evaluate(() => window.varlok.trace())).trim().split('\n');
+      const end = JSON.parse(lines[lines.length - 1]);
+      assert.equal(end.why, 'error');
+      assert.equal(end.message, 'Device I/O Error');
+      assert.equal(await page.evaluate(() => window.varlok.status), 1);
+      // The failed write put the old record back.
+      assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), []);
+      await context.close();
+    });
+
+  test('a higher score another tab stored meanwhile is read again under the lock and kept', async () => {
+    fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+    const higher = Array.from(fs.readFileSync(path.join(corpus, 'start-50000.hiscore')));
+    const native = nativeRun(path.join(work, 'short-game.keys'));
+    const context = await browser.newContext();
+    const playing = await openPage(context, '?keys=/keys/short-game.keys');
+    await playing.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+
+    const other = await openPage(context, '?max-polls=1');
+    await waitDone(other.page, 30);
+    await other.page.evaluate((bytes) => new Promise((resolve, reject) => {
+      FS.writeFile('/storage/HISCORE', new Uint8Array(bytes));
+      FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+    }), higher);
+
+    await waitDone(playing.page, 120);
+    assert.deepEqual([...playing.problems, ...other.problems], []);
+    // The game itself went on as from its empty file; only the write held back.
+    assert.equal(await playing.page.evaluate(() => window.varlok.trace()), native.trace);
+    assert.deepEqual(await playing.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
+    await other.page.reload();
+    await other.page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+    assert.deepEqual(await other.page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), higher);
+    await context.close();
+  });
 });
