@@ -33,9 +33,15 @@ build() {
     mkdir -p "$EM_CACHE"
     cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
   fi
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVARLOK_WINDOW=OFF -DVARLOK_BENCHMARKS=OFF \
-    -DVARLOK_PYTHON=OFF -DVARLOK_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON > /dev/null
+  # Without libpng, zlib and libsndfile, which the browser has not: the run
+  # library takes its stand-ins.
+  local configured
+  if ! configured=$(emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVARLOK_WINDOW=OFF \
+      -DVARLOK_BENCHMARKS=OFF -DVARLOK_PYTHON=OFF -DVARLOK_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
+      -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON 2>&1); then
+    echo "$configured" >&2
+    exit 1
+  fi
   cmake --build build-web -j"$(nproc)"
 }
 
@@ -45,8 +51,20 @@ case "${1:-serve}" in
     ;;
   serve)
     build
-    echo "Varlok is at http://$address:$port/ (Ctrl+C stops it)"
-    exec python3 -m http.server --bind "$address" --directory build-web/page "$port" > /dev/null
+    # Python's plain server, without its line for every request.
+    exec python3 -c '
+import functools, http.server, sys
+address, port, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer((address, port), functools.partial(Quiet, directory=folder))
+print(f"Varlok is at http://{address}:{port}/ (Ctrl+C stops it)", flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+' "$address" "$port" build-web/page
     ;;
   *)
     echo "usage: scripts/web.sh [build|serve]" >&2
