@@ -178,15 +178,16 @@ describe('the page', { concurrency: true }, () => {
       await page.keyboard.press('y');
       await page.keyboard.press('Space');
       await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
-      for (let i = 0; i < 6; i++) {
-        await page.keyboard.press('ArrowRight');
-        await page.waitForTimeout(80);
-      }
+      await page.keyboard.press('ArrowLeft');
+      await page.waitForTimeout(400);
+      await page.keyboard.press('ArrowRight');
+      await page.waitForTimeout(400);
       await page.keyboard.press('Space');
       await page.waitForTimeout(600);
       const played = phases(await page.evaluate(() => window.varlok.trace()));
-      const xs = new Set(played.map((phase) => phase.cannonX));
-      assert.ok(xs.size > 1, 'the cannon moved');
+      const left = played.findIndex((phase) => phase.cannonDX < 0);
+      assert.ok(left >= 0, 'the cannon moved left');
+      assert.ok(played.slice(left).some((phase) => phase.cannonDX > 0), 'and then right');
       assert.ok(played.some((phase) => JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
 
       const count = async () => phases(await page.evaluate(() => window.varlok.trace())).length;
@@ -221,6 +222,22 @@ describe('the page', { concurrency: true }, () => {
       assert.deepEqual(problems, []);
       await context.close();
     });
+
+  test('on a touch screen the buttons start a game and move the cannon', async () => {
+    const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 600 } });
+    const { page, problems } = await openPage(context);
+    await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+    assert.ok(await page.locator('#touch').isVisible(), 'the touch buttons show');
+    await page.tap('#touch button[data-key="Y"]');
+    await page.tap('#touch button[data-key="Space"]');
+    await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
+    await page.tap('#touch button[data-key="Ins"]');
+    await page.waitForTimeout(500);
+    const played = phases(await page.evaluate(() => window.varlok.trace()));
+    assert.ok(played.some((phase) => phase.cannonDX < 0), 'the cannon moved left');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
 
   test('a high score the browser fails to save is the machine\'s Device I/O Error, and the stored file is unchanged',
     async () => {
