@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <deque>
 #include <utility>
 
 #include "host/colours.hpp"

@@ -6,7 +6,6 @@
 // until the frame is due (Emscripten's ASYNCIFY unwinds and rewinds the
 // program's stack around the wait).
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,8 @@ class PageHost final : public Host {
   void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override;
   void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override;
 
-  // The screen as last shown, and the keyboard of the run (for the share
-  // button); null before the first frame.
+  // The screen as last shown (for window.varlok.screen()); null before the
+  // first frame.
   const Screen* screen() const { return screen_; }
 
  private:
