@@ -93,6 +93,16 @@ function phases(trace) {
   return trace.split('\n').filter((line) => line.startsWith('{"t":"phase"')).map((line) => JSON.parse(line));
 }
 
+// Waits, at the game's real pace, until the player phases so far show what
+// `shown` looks for.
+async function untilPhases(page, shown, what) {
+  const giveUp = Date.now() + 15000;
+  while (!shown(phases(await page.evaluate(() => window.varlok.trace())))) {
+    assert.ok(Date.now() < giveUp, `never seen: ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
 // Each test has a browser context, and so a storage, of its own: they run
 // side by side, as most of their time is the game's real pace.
 describe('the page', { concurrency: true }, () => {
@@ -179,16 +189,13 @@ describe('the page', { concurrency: true }, () => {
       await page.keyboard.press('Space');
       await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
       await page.keyboard.press('ArrowLeft');
-      await page.waitForTimeout(400);
+      await untilPhases(page, (played) => played.some((phase) => phase.cannonDX < 0), 'the cannon moved left');
       await page.keyboard.press('ArrowRight');
-      await page.waitForTimeout(400);
+      await untilPhases(page, (played) => played.slice(played.findIndex((phase) => phase.cannonDX < 0))
+        .some((phase) => phase.cannonDX > 0), 'and then right');
       await page.keyboard.press('Space');
-      await page.waitForTimeout(600);
-      const played = phases(await page.evaluate(() => window.varlok.trace()));
-      const left = played.findIndex((phase) => phase.cannonDX < 0);
-      assert.ok(left >= 0, 'the cannon moved left');
-      assert.ok(played.slice(left).some((phase) => phase.cannonDX > 0), 'and then right');
-      assert.ok(played.some((phase) => JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
+      await untilPhases(page, (played) => played.some((phase) =>
+        JSON.stringify(phase.shot) !== JSON.stringify(played[0].shot)), 'a shot flew');
 
       const count = async () => phases(await page.evaluate(() => window.varlok.trace())).length;
       const standsStill = async (freeze, thaw) => {
@@ -232,9 +239,7 @@ describe('the page', { concurrency: true }, () => {
     await page.tap('#touch button[data-key="Space"]');
     await page.waitForFunction(() => window.varlok.trace().includes('"t":"phase"'), null, { timeout: 10000 });
     await page.tap('#touch button[data-key="Ins"]');
-    await page.waitForTimeout(500);
-    const played = phases(await page.evaluate(() => window.varlok.trace()));
-    assert.ok(played.some((phase) => phase.cannonDX < 0), 'the cannon moved left');
+    await untilPhases(page, (played) => played.some((phase) => phase.cannonDX < 0), 'the cannon moved left');
     assert.deepEqual(problems, []);
     await context.close();
   });
