@@ -14,13 +14,6 @@
 namespace varlok {
 namespace {
 
-// Characters of colours 16-31 blink as the adapter blinked them, counted in
-// game time as in the window.
-bool blinkOn(GameTime now) {
-  const GameTime frames = now * 60 / timerHz;
-  return frames / 16 % 2 == 0;
-}
-
 // The worklet takes 128 samples at a time, but the page hands sound over only
 // once a frame, and the browser's main thread stalls now and then: the lead
 // is kept as for a device of 1024-sample blocks (some 70 ms queued).
