@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/failure.hpp"
@@ -15,6 +16,34 @@ namespace varlok {
 namespace {
 
 bool onScreen(int x, int y) { return x >= 0 && x < Screen::width && y >= 0 && y < Screen::height; }
+
+// Exclusive-or of one machine word of pixels; memcpy keeps it free of
+// alignment and aliasing rules and compiles to a plain load and store.
+template <typename Word>
+void xorWord(std::uint8_t* to, const std::uint8_t* from) {
+  Word a;
+  Word b;
+  std::memcpy(&a, to, sizeof a);
+  std::memcpy(&b, from, sizeof b);
+  a ^= b;
+  std::memcpy(to, &a, sizeof a);
+}
+
+// A row of `count` pixels, eight at a time and the rest in four, two and one:
+// every sprite row is a few words, and nothing beyond the row is touched.
+void xorRow(std::uint8_t* to, const std::uint8_t* from, int count) {
+  int at = 0;
+  for (; count - at >= 8; at += 8) xorWord<std::uint64_t>(to + at, from + at);
+  if (count - at >= 4) {
+    xorWord<std::uint32_t>(to + at, from + at);
+    at += 4;
+  }
+  if (count - at >= 2) {
+    xorWord<std::uint16_t>(to + at, from + at);
+    at += 2;
+  }
+  if (count - at == 1) to[at] ^= from[at];
+}
 
 }  // namespace
 
@@ -47,7 +76,7 @@ void Screen::putImage(int x, int y, const SpriteImage& image) {
   const std::uint8_t* from = image.pixels.data();
   std::uint8_t* to = pixels_.data() + y * width + x;
   for (int row = 0; row < h; ++row) {
-    for (int column = 0; column < w; ++column) to[column] ^= from[column];
+    xorRow(to, from, w);
     from += w;
     to += width;
   }

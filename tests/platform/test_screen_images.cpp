@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "platform/screen.hpp"
 #include "support/failures.hpp"
@@ -64,6 +65,32 @@ TEST_F(Images, PutIsExclusiveOrAndTwiceLeavesTheScreenAsItWas) {
   screen.putImage(311, 191, image);  // flush with the bottom-right corner
   screen.putImage(311, 191, image);
   EXPECT_EQ(shown(), before);
+}
+
+// Puts go a word at a time: every width from a single pixel past two words,
+// at the left edge, at an odd column and flush with the bottom-right corner,
+// must change exactly the pixels a pixel-by-pixel exclusive-or changes.
+TEST_F(Images, PutChangesExactlyThePixelsOfItsRectangleAtEveryWidth) {
+  std::mt19937 random(11);
+  for (int w = 1; w <= 19; ++w) {
+    for (const int h : {1, 4}) {
+      SpriteImage image = emptyImage(1000);
+      image.width = w;
+      image.height = h;
+      image.pixels.resize(static_cast<std::size_t>(w * h));
+      for (auto& pixel : image.pixels) pixel = static_cast<std::uint8_t>(1 + random() % 3);
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{37, 101}, std::pair{Screen::width - w, Screen::height - h}}) {
+        auto expected = shown();
+        for (int row = 0; row < h; ++row) {
+          for (int column = 0; column < w; ++column) {
+            expected[static_cast<std::size_t>((y + row) * Screen::width + x + column)] ^= image.at(column, row);
+          }
+        }
+        screen.putImage(x, y, image);
+        ASSERT_EQ(shown(), expected) << "width " << w << ", height " << h << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(Images, PutBeyondTheScreenFailsAndChangesNothing) {
