@@ -1,5 +1,6 @@
 #include "platform/machine.hpp"
 
+#include <array>
 #include <chrono>
 #include <ctime>
 
@@ -128,7 +129,11 @@ void Machine::queueSound(const SoundEntry& entry) {
 
 void Machine::playTune(std::string_view tune) {
   charge(cost::operation);
-  playTuneText(tune, music_, [this](const SoundEntry& entry) { queueSound(entry); });
+  std::array<SoundEntry, 2> entries;
+  for (const TuneCommand& command : tunes_.read(tune)) {
+    const int count = playTuneCommand(command, music_, entries);
+    for (int entry = 0; entry < count; ++entry) queueSound(entries[static_cast<std::size_t>(entry)]);
+  }
 }
 
 void Machine::playTone(int hz, float ticks) {

@@ -25,6 +25,7 @@
 #include "platform/screen.hpp"
 #include "platform/speaker.hpp"
 #include "platform/tune.hpp"
+#include "platform/tune_book.hpp"
 
 namespace varlok {
 
@@ -124,6 +125,7 @@ class Machine {
   Screen screen_;
   Speaker speaker_;
   MusicState music_;
+  TuneBook tunes_;
   Keyboard keyboard_;
   std::vector<ToneSegment> sounded_;
   std::optional<int> seconds_;

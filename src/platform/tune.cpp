@@ -89,11 +89,18 @@ int readSemitone(char letter, TuneReader& reader) {
   return natural;
 }
 
-void playNote(int hz, const MusicState& state, const std::function<void(const SoundEntry&)>& play) {
-  const int units = wholeNoteUnits / (state.tempo * state.length);
-  // Normal articulation: seven eighths of the note sound, the rest is silence.
-  play({hz, std::max(1, units * 7 / 8)});
-  if (units / 8 != 0) play({0, units / 8});
+TuneCommand readCommand(int command, TuneReader& reader) {
+  using Kind = TuneCommand::Kind;
+  if (command >= 'A' && command <= 'G') return {Kind::note, readSemitone(static_cast<char>(command), reader)};
+  if (command == 'O') return {Kind::octave, reader.number(0, topOctaveNumber)};
+  if (command == 'T') return {Kind::tempo, reader.number(32, 255)};
+  if (command == 'L') return {Kind::length, reader.number(1, 64)};
+  if (command == 'M') {
+    const int mode = reader.next();
+    if (mode == 'F') return {Kind::foreground, 0};
+    if (mode == 'B') return {Kind::background, 0};
+  }
+  illegal();
 }
 
 }  // namespace
@@ -103,24 +110,53 @@ int notePitch(int semitone, int octave) {
   return (topOctave[static_cast<std::size_t>(semitone)] + divisor / 2) / divisor;
 }
 
-void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play) {
+std::vector<TuneCommand> readTune(std::string_view tune) {
+  std::vector<TuneCommand> commands;
   TuneReader reader(tune);
-  for (int command = reader.next(); command != TuneReader::end; command = reader.next()) {
-    if (command >= 'A' && command <= 'G') {
-      playNote(notePitch(readSemitone(static_cast<char>(command), reader), state.octave), state, play);
-    } else if (command == 'O') {
-      state.octave = reader.number(0, topOctaveNumber);
-    } else if (command == 'T') {
-      state.tempo = reader.number(32, 255);
-    } else if (command == 'L') {
-      state.length = reader.number(1, 64);
-    } else if (command == 'M') {
-      const int mode = reader.next();
-      if (mode != 'F' && mode != 'B') illegal();
-      state.background = mode == 'B';
-    } else {
-      illegal();
+  try {
+    for (int command = reader.next(); command != TuneReader::end; command = reader.next()) {
+      commands.push_back(readCommand(command, reader));
     }
+  } catch (const MachineFailure&) {
+    commands.push_back({TuneCommand::Kind::unplayable, 0});
+  }
+  return commands;
+}
+
+int playTuneCommand(const TuneCommand& command, MusicState& state, std::array<SoundEntry, 2>& entries) {
+  switch (command.kind) {
+    case TuneCommand::Kind::note: {
+      const int units = wholeNoteUnits / (state.tempo * state.length);
+      // Normal articulation: seven eighths of the note sound, the rest is silence.
+      entries[0] = {notePitch(command.value, state.octave), std::max(1, units * 7 / 8)};
+      if (units / 8 == 0) return 1;
+      entries[1] = {0, units / 8};
+      return 2;
+    }
+    case TuneCommand::Kind::octave:
+      state.octave = command.value;
+      return 0;
+    case TuneCommand::Kind::tempo:
+      state.tempo = command.value;
+      return 0;
+    case TuneCommand::Kind::length:
+      state.length = command.value;
+      return 0;
+    case TuneCommand::Kind::foreground:
+    case TuneCommand::Kind::background:
+      state.background = command.kind == TuneCommand::Kind::background;
+      return 0;
+    case TuneCommand::Kind::unplayable:
+      break;
+  }
+  illegal();
+}
+
+void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play) {
+  std::array<SoundEntry, 2> entries;
+  for (const TuneCommand& command : readTune(tune)) {
+    const int count = playTuneCommand(command, state, entries);
+    for (int entry = 0; entry < count; ++entry) play(entries[static_cast<std::size_t>(entry)]);
   }
 }
 

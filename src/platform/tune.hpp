@@ -1,8 +1,11 @@
 #pragma once
 // The tune language the game speaks: notes A-G with "+", "#" or "-", O, T, L,
 // MF and MB; blanks and ";" are skipped, lower case counts as upper case.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace varlok {
 
@@ -23,6 +26,25 @@ struct SoundEntry {
 
 // The frequency of a note: 0 = C ... 11 = B, in octave 0-6.
 int notePitch(int semitone, int octave);
+
+// One command of a tune as read from its text. Reading needs no music state,
+// so a text is read once and played as often as it comes.
+struct TuneCommand {
+  enum class Kind : std::uint8_t { note, octave, tempo, length, foreground, background, unplayable };
+  Kind kind = Kind::unplayable;
+  int value = 0;  // a note's semitone (0 = C ... 11 = B), or the number of O, T and L
+  bool operator==(const TuneCommand&) const = default;
+};
+
+// The commands of a tune in order; reading stops at the first thing that
+// cannot be played, which ends the list as an `unplayable` command.
+std::vector<TuneCommand> readTune(std::string_view tune);
+
+// Plays one command: updates the music state and writes the entries a note
+// queues (its sound, then its silence when there is one) to `entries`.
+// Returns how many it wrote. An `unplayable` command throws
+// MachineFailure("Illegal function call").
+int playTuneCommand(const TuneCommand& command, MusicState& state, std::array<SoundEntry, 2>& entries);
 
 // Plays a tune: updates the music state and hands each entry to `play` in
 // order, switching `state.background` where MF or MB stands. Throws

@@ -8,6 +8,7 @@
 
 #include "platform/failure.hpp"
 #include "platform/tune.hpp"
+#include "platform/tune_book.hpp"
 
 namespace varlok {
 namespace {
@@ -167,6 +168,33 @@ TEST(PlayTune, RandomStringsNeverBreakTheReader) {
     ASSERT_TRUE(state.tempo >= 32 && state.tempo <= 255);
     ASSERT_TRUE(state.length >= 1 && state.length <= 64);
   }
+}
+
+TEST(ReadTune, CommandsStopAtTheFirstThingThatCannotBePlayed) {
+  using Kind = TuneCommand::Kind;
+  EXPECT_EQ(readTune("o2 c# MB x A"),
+            (std::vector<TuneCommand>{{Kind::octave, 2}, {Kind::note, 1}, {Kind::background, 0}, {Kind::unplayable, 0}}));
+  EXPECT_EQ(readTune("T64 L8 MF"), (std::vector<TuneCommand>{{Kind::tempo, 64}, {Kind::length, 8}, {Kind::foreground, 0}}));
+  EXPECT_TRUE(readTune(" ; ").empty());
+}
+
+// The book gives every text its own reading, past its capacity too, and a
+// copy that learns new texts leaves the original's readings as they were.
+TEST(TuneBook, ReadsAsTheReaderAndCopiesKeepTheirOwn) {
+  TuneBook book;
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n < TuneBook::capacity + 3; ++n) texts.push_back("T" + std::to_string(32 + n) + " A");
+  texts.push_back("O9");
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& text : texts) ASSERT_EQ(book.read(text), readTune(text)) << text;
+  }
+
+  TuneBook first;
+  const std::vector<TuneCommand>& fire = first.read("O1 G F E D C B A");
+  TuneBook copy = first;
+  for (const std::string& text : texts) copy.read(text);
+  EXPECT_EQ(fire, readTune("O1 G F E D C B A"));
+  EXPECT_EQ(copy.read("O1 G F E D C B A"), fire);
 }
 
 TEST(ToneUnits, DurationInTicksBecomesThirtySecondsRoundedHalvesAway) {
