@@ -17,6 +17,8 @@ auto firstUnfinished(const std::deque<ToneSegment>& entries, GameTime now) {
 
 GameTime Speaker::readyAt(GameTime now, bool background) const {
   if (!background) return idleAt(now);
+  // Fewer entries than places: there is room whatever has finished.
+  if (entries_.size() < backgroundCapacity) return now;
   const auto first = firstUnfinished(entries_, now);
   const auto unfinished = static_cast<std::size_t>(entries_.end() - first);
   if (unfinished < backgroundCapacity) return now;
