@@ -13,9 +13,7 @@ namespace varlok {
 
 Machine::Machine(Host& host) : host_(&host) {}
 
-void Machine::charge(GameTime ticks) { advanceTo(now_ + ticks); }
-
-void Machine::advanceTo(GameTime time) {
+void Machine::passFrames(GameTime time) {
   while (time >= nextFrame_) {
     now_ = nextFrame_;
     ++frame_;
@@ -24,7 +22,6 @@ void Machine::advanceTo(GameTime time) {
     speaker_.takeSounded(now_, sounded_);
     host_->frame(screen_, now_, sounded_, keyboard_);
   }
-  if (time > now_) now_ = time;
 }
 
 void Machine::finish(bool lingers) {

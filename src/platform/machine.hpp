@@ -106,8 +106,14 @@ class Machine {
   const std::vector<std::uint8_t>& fileInMemory(const std::string& name) const { return memoryFiles_.at(name); }
 
  private:
-  void charge(GameTime ticks);
-  void advanceTo(GameTime time);
+  // Game time passes; each frame boundary it crosses goes to the host, out
+  // of line, since most operations cross none.
+  void charge(GameTime ticks) { advanceTo(now_ + ticks); }
+  void advanceTo(GameTime time) {
+    if (time >= nextFrame_) passFrames(time);
+    if (time > now_) now_ = time;
+  }
+  [[gnu::noinline]] void passFrames(GameTime time);
   // A file open under its number: on disk, or held in memory under its name.
   struct OpenFile {
     std::shared_ptr<RecordFile> disk;
