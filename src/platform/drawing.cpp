@@ -191,11 +191,14 @@ void Screen::floodFill(int x, int y, int paint, int border) {
   if (x < 0 || x >= width || y < 0 || y >= height) return;
 
   const auto colour = static_cast<std::uint8_t>(pen_);
-  std::vector<std::uint8_t> filled(static_cast<std::size_t>(width * height));
+  // Painting in the border colour turns every painted point into border, so
+  // only a fill in another colour must remember the points it painted. The
+  // game's fills all paint their border colour.
+  std::vector<std::uint8_t> filled(colour == border ? 0 : static_cast<std::size_t>(width * height));
   const auto index = [](int px, int py) { return static_cast<std::size_t>(py * width + px); };
   const auto fillable = [&](int px, int py) {
     const std::size_t at = index(px, py);
-    return pixels_[at] != border && filled[at] == 0;
+    return pixels_[at] != border && (filled.empty() || filled[at] == 0);
   };
 
   struct Seed {
@@ -217,9 +220,11 @@ void Screen::floodFill(int x, int y, int paint, int border) {
     int right = seed.x;
     while (left > 0 && fillable(left - 1, seed.y)) --left;
     while (right < width - 1 && fillable(right + 1, seed.y)) ++right;
-    for (int px = left; px <= right; ++px) {
-      pixels_[index(px, seed.y)] = colour;
-      filled[index(px, seed.y)] = 1;
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(index(left, seed.y)),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(index(right, seed.y)) + 1, colour);
+    if (!filled.empty()) {
+      std::fill(filled.begin() + static_cast<std::ptrdiff_t>(index(left, seed.y)),
+                filled.begin() + static_cast<std::ptrdiff_t>(index(right, seed.y)) + 1, std::uint8_t{1});
     }
     for (const int py : {seed.y - 1, seed.y + 1}) {
       if (py < 0 || py >= height) continue;
