@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/sprite_image.hpp"
 
 namespace varlok {
@@ -86,6 +87,7 @@ class Screen {
   void usePen(int colour);                    // a colour of 4 or more keeps the pen as it is
   void plot(int x, int y);                    // with the pen colour, skipping points off the screen
   void traceCircle(int cx, int cy, int radius, int n, int first, int last);
+  [[noreturn]] static void refuseImage();  // out of line: the busy path stays small
 
   ScreenMode mode_ = ScreenMode::text;
   bool monochrome_ = false;
@@ -101,5 +103,16 @@ class Screen {
   std::array<std::uint8_t, width * height> pixels_{};
   std::array<TextCell, rows * columns> cells_{};
 };
+
+inline void Screen::putImage(int x, int y, const SpriteImage& image) {
+  const int w = image.width;
+  const int h = image.height;
+  if (x < 0 || y < 0 || w < 0 || h < 0 || w > width - x || h > height - y ||
+      image.pixels.size() != static_cast<std::size_t>(w * h)) {
+    refuseImage();
+  }
+  pixel_rows::xorRectangle(pixels_.data() + y * width + x, width, image.pixels.data(), w, h);
+  ++version_;
+}
 
 }  // namespace varlok
