@@ -1,53 +1,49 @@
 #pragma once
 // Exclusive-or of a rectangle of pixels, one byte each, a machine word at a
 // time: what putting an image does to the screen.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace varlok::pixel_rows {
 
-// Exclusive-or of the pixels of one machine word that `mask` keeps; memcpy
-// keeps it free of alignment and aliasing rules and compiles to plain loads
-// and a store.
 template <typename Word>
-void xorWord(std::uint8_t* to, const std::uint8_t* from, Word mask) {
-  Word a;
-  Word b;
-  std::memcpy(&a, to, sizeof a);
-  std::memcpy(&b, from, sizeof b);
-  a ^= static_cast<Word>(b & mask);
-  std::memcpy(to, &a, sizeof a);
+Word load(const std::uint8_t* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);  // free of alignment and aliasing rules: a plain load
+  return word;
 }
 
-// Rows of at least one word: whole words from the left, then one word that
-// ends with the row and overlaps the words before it, its edge mask keeping
-// only the pixels they left. No pixel is touched twice and nothing beyond
-// the rectangle is read or written, whatever the width.
+template <typename Word>
+void store(std::uint8_t* at, Word word) {
+  std::memcpy(at, &word, sizeof word);
+}
+
+// Rows of at least one word: whole words from the left and one last word
+// that ends with the row, overlapping the word before it. The last word is
+// read before any other word of its row is written, so the pixels both words
+// hold come out the same from either, and no read waits on a store it
+// partly overlaps. Nothing beyond the rectangle is read or written.
 template <typename Word>
 void xorRows(std::uint8_t* to, int stride, const std::uint8_t* from, int w, int h) {
   constexpr int size = sizeof(Word);
-  const int lead = (w - 1) / size;   // whole words before the last
-  const int left = w - lead * size;  // pixels the last word adds, 1 to size
-  // The pixels lie in memory order, so on the little-endian machines this
-  // builds for the last word's first pixels are its low bytes.
-  static_assert(std::endian::native == std::endian::little);
-  const auto mask = static_cast<Word>(~std::uint64_t{0} << 8 * (size - left));
-  constexpr auto all = static_cast<Word>(~Word{0});
+  const int lead = (w - 1) / size;  // whole words before the last
+  const int last = w - size;        // where the last word starts
   const std::uint8_t* const end = from + w * h;
   // Every sprite of the game is at most two words wide: those rows go
   // without an inner loop.
   if (lead == 0) {
-    for (; from != end; from += w, to += stride) xorWord<Word>(to, from, mask);
+    for (; from != end; from += w, to += stride) store<Word>(to, load<Word>(to) ^ load<Word>(from));
   } else if (lead == 1) {
     for (; from != end; from += w, to += stride) {
-      xorWord<Word>(to, from, all);
-      xorWord<Word>(to + w - size, from + w - size, mask);
+      const Word tail = load<Word>(to + last) ^ load<Word>(from + last);
+      store<Word>(to, load<Word>(to) ^ load<Word>(from));
+      store<Word>(to + last, tail);
     }
   } else {
     for (; from != end; from += w, to += stride) {
-      for (int at = 0; at < lead * size; at += size) xorWord<Word>(to + at, from + at, all);
-      xorWord<Word>(to + w - size, from + w - size, mask);
+      const Word tail = load<Word>(to + last) ^ load<Word>(from + last);
+      for (int at = 0; at < lead * size; at += size) store<Word>(to + at, load<Word>(to + at) ^ load<Word>(from + at));
+      store<Word>(to + last, tail);
     }
   }
 }
