@@ -31,6 +31,8 @@ constexpr const char* gameKeys =
     "seconds 30\n1 y\n1 Space\n5 Space\n20 Del\n40 Space\n60 Ins\n80 Space\n100 Space\n120 Del\n130 Space\n";
 constexpr const char* gamePolls = "150";
 
+bool hasPhase(const std::string& path) { return readText(path).find("\"t\":\"phase\"") != std::string::npos; }
+
 class WindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +40,6 @@ class WindowRun : public ::testing::Test {
     std::ofstream(dir.file("game.keys")) << gameKeys;
   }
 
-  // The program in the window, to its end.
   // A window on the test's display, its settings and data in the test's
   // folder.
   test::Environment inWindowEnvironment(const std::string& audio = "SDL_AUDIODRIVER=dummy") const {
@@ -46,12 +47,32 @@ class WindowRun : public ::testing::Test {
             "XDG_DATA_HOME=" + dir.file("data")};
   }
 
+  // The program in the window, to its end.
   int inWindow(std::vector<std::string> arguments, test::Environment environment = {"SDL_AUDIODRIVER=dummy"}) {
     arguments.insert(arguments.begin(), varlok);
     environment.push_back("DISPLAY=" + x.display());
     environment.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
     Child child(arguments, environment, dir.path().string(), dir.file("window.err"));
     return child.wait(120s);
+  }
+
+  // The game in the window, its trace in w.trace, focused and typed to until
+  // play begins: the colour answer and the start again and again, since keys
+  // typed before the title asks are thrown away.
+  bool playBegins(unsigned long window) {
+    test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
+    return test::waitUntil(60s, [&] {
+      test::xdotool(x.display(), "key y space");
+      return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
+    });
+  }
+
+  // "x" typed to the game until it has ended.
+  bool exitTyped(Child& game) {
+    return test::waitUntil(60s, [&] {
+      test::xdotool(x.display(), "key x");
+      return test::waitUntil(1s, [&] { return !game.running(); });
+    });
   }
 
   int headless(std::vector<std::string> arguments) {
@@ -171,8 +192,6 @@ TEST_F(WindowRun, TheWindowPlaysWhatTheWavFileHolds) {
   }
 }
 
-bool hasPhase(const std::string& path) { return readText(path).find("\"t\":\"phase\"") != std::string::npos; }
-
 std::string lastLine(const std::string& text) {
   const auto all = lines(text);
   return all.empty() ? std::string() : all.back();
@@ -183,13 +202,7 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
              inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
-  test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
-  // Colour and start, until play begins (keys typed before the title asks
-  // are thrown away).
-  ASSERT_TRUE(test::waitUntil(60s, [&] {
-    test::xdotool(x.display(), "key y space");
-    return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
-  }));
+  ASSERT_TRUE(playBegins(window));
   // The keypad with Num Lock off and on, grey keys, the arrows that move the
   // cannon, a shifted letter, and the window's own screenshot, full-screen
   // and volume keys, which type nothing.
@@ -198,10 +211,7 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
       "key --delay 150 KP_Delete Num_Lock KP_Delete KP_Insert Num_Lock KP_Insert Right Left Up F1 shift+a F12 "
       "F11 F11 ctrl+Down ctrl+m ctrl+m ctrl+Up");
   std::this_thread::sleep_for(500ms);
-  ASSERT_TRUE(test::waitUntil(60s, [&] {
-    test::xdotool(x.display(), "key x");
-    return test::waitUntil(1s, [&] { return !game.running(); });
-  }));
+  ASSERT_TRUE(exitTyped(game));
   ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
   EXPECT_NE(lastLine(readText(dir.file("w.trace"))).find("\"why\":\"exit\""), std::string::npos);
 
@@ -243,18 +253,11 @@ TEST_F(WindowRun, ShiftF12SavesTheGameSoFarAsAVideo) {
              inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
-  test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
-  ASSERT_TRUE(test::waitUntil(60s, [&] {
-    test::xdotool(x.display(), "key y space");
-    return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
-  }));
+  ASSERT_TRUE(playBegins(window));
   test::xdotool(x.display(), "key --delay 200 Delete Delete space Insert space shift+F12 shift+F12");
   ASSERT_TRUE(test::waitUntil(60s, [&] { return readText(dir.file("window.err")).find("saved") != std::string::npos; }))
       << readText(dir.file("window.err"));
-  ASSERT_TRUE(test::waitUntil(60s, [&] {
-    test::xdotool(x.display(), "key x");
-    return test::waitUntil(1s, [&] { return !game.running(); });
-  }));
+  ASSERT_TRUE(exitTyped(game));
   ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
   // Two presses, one video.
   const std::string said = readText(dir.file("window.err"));
