@@ -27,10 +27,10 @@ fi
 step "sanitizers: build"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLOK_SANITIZE=ON \
   -DVARLOK_WINDOW=OFF -DVARLOK_BENCHMARKS=OFF > /dev/null
-cmake --build build-sanitize -j"$jobs"
+scripts/quietly cmake --build build-sanitize -j"$jobs"
 
 step "sanitizers: tests"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+scripts/run-tests build-sanitize
 
 step "sanitizers: soak"
 python3 tools/soak.py --binary build-sanitize/src/app/varlok --long-game tests/soak/wave-cap.keys \
@@ -44,7 +44,7 @@ step "memory: Valgrind"
 # Valgrind does not know, and stop it before the program starts.
 cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=Release -DVARLOK_VIDEO=OFF -DVARLOK_TESTS=OFF \
   -DVARLOK_BENCHMARKS=OFF > /dev/null
-cmake --build build-valgrind -j"$jobs" --target varlok
+scripts/quietly cmake --build build-valgrind -j"$jobs" --target varlok
 valgrind_folder=$(mktemp -d)
 trap 'rm -rf "$valgrind_folder"' EXIT
 python3 tools/random_keys.py --seed 5 --polls 100000 > "$valgrind_folder/run.keys"
@@ -59,7 +59,7 @@ step "fuzzing: build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLOK_FUZZ=ON \
   -DVARLOK_TESTS=OFF -DVARLOK_BENCHMARKS=OFF -DVARLOK_WINDOW=OFF > /dev/null
 targets=(key_script tune number_format high_score)
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
+scripts/quietly cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
 step "fuzzing: ${fuzz_seconds} s a target"
 for target in "${targets[@]}"; do

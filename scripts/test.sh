@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARLOK_TESTS=ON -DVARLOK_BENCHMARKS=ON \
   -DVARLOK_PYTHON=ON > /dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/quietly cmake --build build -j"$(nproc)"
+scripts/run-tests build
 # The browser build: the corpus through its Node.js program, then the page in
 # Chromium.
-scripts/web.sh build
-ctest --test-dir build-web --output-on-failure -j"$(nproc)"
+scripts/quietly scripts/web.sh build
+scripts/run-tests build-web
 npm ci --prefix tests/web --no-audit --no-fund --silent
 node --test tests/web/
 scripts/proof.sh build
