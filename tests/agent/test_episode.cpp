@@ -40,11 +40,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string textOf(const std::string& path) {
-  const Bytes bytes = test::readBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 TEST(Episode, StartsAtTheFirstPlayerPhaseOfTheWorkedExample) {
   const Episode episode({.seconds = 30});
   Observation seen{};
@@ -132,16 +127,16 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
 
     replay("cut", "--max-polls " + polls + " --dump-screen " + dir.file("cut.pgm"));
     trace.runEnds(episode.machine(), episode.state(), "maxPolls", "");
-    EXPECT_EQ(textOf(dir.file("cut.jsonl")), traced.str());
+    EXPECT_EQ(test::textOf(dir.file("cut.jsonl")), traced.str());
     const auto screen = episode.screen();
     std::string pgm = "P5\n320 200\n15\n";
     pgm.append(screen.begin(), screen.end());
-    EXPECT_EQ(textOf(dir.file("cut.pgm")), pgm);
+    EXPECT_EQ(test::textOf(dir.file("cut.pgm")), pgm);
     EXPECT_EQ(test::readBytes(dir.file("cut.hiscore")), episode.hiscore());
 
     replay("whole", "");
     std::vector<std::string> expected = linesOf(traced.str());
-    std::vector<std::string> whole = linesOf(textOf(dir.file("whole.jsonl")));
+    std::vector<std::string> whole = linesOf(test::textOf(dir.file("whole.jsonl")));
     ASSERT_EQ(whole.size(), expected.size());
     EXPECT_TRUE(whole.back().starts_with(std::string("{\"t\":\"end\",\"why\":\"") + c.endsWith + "\",\"poll\":" +
                                          std::to_string(episode.machine().polls() + 1) + ","))

@@ -21,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const fs::path& file) {
-  const auto bytes = test::readBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
-
 std::string lastLine(const std::string& all) {
   const std::size_t end = all.find_last_not_of('\n');
   if (end == std::string::npos) return {};
@@ -72,7 +67,7 @@ std::set<std::string> names(const fs::path& folder) {
 void run(const Case& c) {
   SCOPED_TRACE(c.what);
   test::TempDir folder;
-  const std::string keys = text(fs::path(VARLOK_SOURCE_DIR) / "tests/replay/short-game.keys");
+  const std::string keys = test::textOf(fs::path(VARLOK_SOURCE_DIR) / "tests/replay/short-game.keys");
   test::writeBytes(folder.path() / "game.keys", std::vector<std::uint8_t>(keys.begin(), keys.end()));
   for (const auto& [name, bytes] : c.before) {
     test::writeBytes(folder.path() / name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -84,22 +79,22 @@ void run(const Case& c) {
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   Program program(arguments, folder.path(), c.options);
   EXPECT_EQ(program.wait(), c.status);
-  EXPECT_EQ(text(folder.path() / "stderr.txt"), c.errors);
+  EXPECT_EQ(test::textOf(folder.path() / "stderr.txt"), c.errors);
 
   for (const auto& [name, bytes] : c.before) {
     const bool rewritten =
         std::any_of(c.written.begin(), c.written.end(), [&](const auto& w) { return w.first == name; });
     if (!rewritten) {
-      EXPECT_EQ(text(folder.path() / name), bytes) << name << " changed";
+      EXPECT_EQ(test::textOf(folder.path() / name), bytes) << name << " changed";
     }
   }
-  EXPECT_EQ(text(folder.path() / "game.keys"), keys) << "the key script changed";
+  EXPECT_EQ(test::textOf(folder.path() / "game.keys"), keys) << "the key script changed";
   std::set<std::string> expected = present;
   expected.insert("stderr.txt");
   for (const auto& [name, check] : c.written) {
     expected.insert(name);
     ASSERT_TRUE(fs::exists(folder.path() / name)) << name << " was not written";
-    check(text(folder.path() / name));
+    check(test::textOf(folder.path() / name));
   }
   const std::set<std::string> found = names(folder.path());
   EXPECT_EQ(found, expected);

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const fs::path& file) {
-  const auto bytes = test::readBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
-
 bool anyTemporaryFile(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
@@ -43,13 +38,13 @@ TEST(Signals, EachClosesTheRunCleanly) {
     usleep(200'000);
     program.send(signal);
     EXPECT_EQ(program.wait(), 128 + signal);
-    EXPECT_EQ(text(folder.path() / "stderr.txt"), "");
+    EXPECT_EQ(test::textOf(folder.path() / "stderr.txt"), "");
 
-    const std::string trace = text(folder.path() / "t.jsonl");
+    const std::string trace = test::textOf(folder.path() / "t.jsonl");
     EXPECT_EQ(trace.rfind(R"({"t":"end","why":"signal","poll":)", 0), 0u) << trace;
-    EXPECT_EQ(text(folder.path() / "r.keys"), "seconds 30\n");
+    EXPECT_EQ(test::textOf(folder.path() / "r.keys"), "seconds 30\n");
     EXPECT_EQ(fs::file_size(folder.path() / "d.pgm"), 64'014u);
-    const std::string wav = text(folder.path() / "w.wav");
+    const std::string wav = test::textOf(folder.path() / "w.wav");
     ASSERT_GT(wav.size(), 100'000u) << "the run sounded under a second";
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(static_cast<std::uint8_t>(wav[4]) | static_cast<std::uint8_t>(wav[5]) << 8 |

@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const fs::path& file) {
-  const auto bytes = test::readBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
-
 // Seconds 45, colour and start at once, then no key until the run ends.
 int play(const std::string& folder, const std::string& trace) {
   Run run({.script = KeyScript{45, {{1, "y"}, {1, " "}}},
@@ -33,7 +28,7 @@ TEST(Outputs, ATraceNamedGzIsTheSameTraceCompressed) {
   test::TempDir folder;
   ASSERT_EQ(play(folder.path().string(), folder.file("t.jsonl")), 0);
   ASSERT_EQ(play(folder.path().string(), folder.file("t.jsonl.gz")), 0);
-  const std::string plain = text(folder.file("t.jsonl"));
+  const std::string plain = test::textOf(folder.file("t.jsonl"));
   ASSERT_GT(plain.size(), 100'000u);
   EXPECT_LT(fs::file_size(folder.file("t.jsonl.gz")) * 5, plain.size());
 
@@ -52,7 +47,7 @@ TEST(Outputs, ALinkStaysAndTheFileItNamesIsReplaced) {
   fs::create_symlink("real.jsonl", folder.file("link.jsonl"));
   ASSERT_EQ(play(folder.path().string(), folder.file("link.jsonl")), 0);
   EXPECT_TRUE(fs::is_symlink(folder.file("link.jsonl")));
-  EXPECT_EQ(text(folder.file("real.jsonl")).rfind("{\"t\":\"phase\"", 0), 0u);
+  EXPECT_EQ(test::textOf(folder.file("real.jsonl")).rfind("{\"t\":\"phase\"", 0), 0u);
 }
 
 }  // namespace

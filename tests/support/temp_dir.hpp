@@ -47,6 +47,12 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file's bytes as text.
+inline std::string textOf(const std::filesystem::path& file) {
+  const auto bytes = readBytes(file);
+  return {bytes.begin(), bytes.end()};
+}
+
 inline void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
