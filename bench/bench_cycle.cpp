@@ -18,8 +18,7 @@ using Arrange = std::function<void(Machine&, GameState&)>;
 // Game time of one cycle — player phase, four bat steps, intruder step —
 // after `arrange` has set up the sky on a new game.
 GameTime cycleLength(const Arrange& arrange) {
-  NullHost host;
-  Machine m(host);
+  Machine m;
   GameState s;
   m.setGraphicsMode(0);
   buildSprites(m, s);
@@ -27,9 +26,7 @@ GameTime cycleLength(const Arrange& arrange) {
   startNewGame(m, s);
   arrange(m, s);
   const GameTime start = m.now();
-  playerPhase(m, s);
-  while (swarmTick(m, s) == TickResult::nextTick) {
-  }
+  benchmark::DoNotOptimize(play(m, s, Stop::playerPhase));
   return m.now() - start;
 }
 

@@ -3,6 +3,8 @@
 // and machine operation by operation, on a game in full swing.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 
@@ -22,28 +24,16 @@ BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond);
 // A game in full swing: the corpus's long game stopped at a player phase late
 // in its first game, with eight bats, raider and diver about. Its state and
 // screen are kept so that the steps below can start again from them.
-class StopAt final : public RunWatcher {
- public:
-  explicit StopAt(std::int64_t phase) : phase_(phase) {}
-  void newGameStarts(const GameState&) override {}
-  void playerPhaseStarts(const Machine&, const GameState&) override {
-    if (++phases_ == phase_) throw ProgramEnd{"stopped"};
-  }
-  void gameOverBegins(const Machine&, const GameState&) override {}
-
- private:
-  std::int64_t phase_;
-  std::int64_t phases_ = 0;
-};
-
 class FullSwing : public benchmark::Fixture {
  public:
   void SetUp(benchmark::State&) override {
-    StopAt stop(2400);
-    run_ = std::make_unique<varlok::Run>(RunDescription{
-        .keys = VARLOK_SOURCE_DIR "/tests/replay/long-game.keys", .hiscore = "/dev/null", .watcher = &stop});
-    run_->play(host_);
+    run_ = std::make_unique<varlok::Run>(
+        RunDescription{.keys = VARLOK_SOURCE_DIR "/tests/replay/long-game.keys", .hiscore = "/dev/null"});
+    run_->begin(host_);
     state = &run_->state();
+    const std::atomic<bool> neverStopped{false};
+    while (state->place.phase < 2400 && run_->advance(neverStopped)) {
+    }
     // No more keys: the last one stays latched, and the script's exit key
     // never comes.
     machine().keyboard().replay({});
@@ -76,11 +66,7 @@ class FullSwing : public benchmark::Fixture {
 BENCHMARK_F(FullSwing, Cycle)(benchmark::State& bench) {
   std::int64_t calls = 0;
   for (auto _ : bench) {
-    playerPhase(machine(), *state);
-    TickResult result;
-    do {
-      result = swarmTick(machine(), *state);
-    } while (result == TickResult::nextTick);
+    benchmark::DoNotOptimize(play(machine(), *state, Stop::playerPhase));
     restartEvery(bench, calls, 64);
   }
 }
@@ -88,7 +74,8 @@ BENCHMARK_F(FullSwing, Cycle)(benchmark::State& bench) {
 BENCHMARK_F(FullSwing, PlayerPhase)(benchmark::State& bench) {
   std::int64_t calls = 0;
   for (auto _ : bench) {
-    playerPhase(machine(), *state);
+    benchmark::DoNotOptimize(readPlayerKey(machine(), *state));
+    benchmark::DoNotOptimize(obeyPlayerKey(machine(), *state));
     restartEvery(bench, calls, 64);
   }
 }

@@ -4,6 +4,7 @@
 // least 10, .mp4 at least 4).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,13 +19,17 @@ namespace {
 
 constexpr int renderedSeconds = 60;
 
-// Ends the run after the game time rendered.
-class MinuteHost final : public Host {
+// Stops the run after the game time rendered.
+class MinuteHost final : public NullHost {
  public:
-  void frame(const Screen&, GameTime now, std::span<const ToneSegment>, Keyboard&) override {
-    if (now >= renderedSeconds * timerHz) throw ProgramEnd{"measured"};
+  explicit MinuteHost(std::atomic<bool>& rendered) : rendered_(rendered) {}
+  FramesKept wants() const override { return FramesKept::sound; }
+  void present(const Frame& frame) override {
+    if (frame.at >= renderedSeconds * timerHz) rendered_ = true;
   }
-  void finish(const Screen&, GameTime, std::span<const ToneSegment>, bool) override {}
+
+ private:
+  std::atomic<bool>& rendered_;
 };
 
 void Render(benchmark::State& bench, const char* name, VideoSize size) {
@@ -42,8 +47,9 @@ void Render(benchmark::State& bench, const char* name, VideoSize size) {
     const auto start = std::chrono::steady_clock::now();
     Run run(
         {.script = script, .hiscore = hiscore, .video = video, .videoSize = size, .videoThreads = EncoderThreads::one});
-    MinuteHost host;
-    run.play(host);
+    std::atomic<bool> rendered{false};
+    MinuteHost host(rendered);
+    run.play(host, rendered);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   bench.counters["x_real_time"] = renderedSeconds * static_cast<double>(bench.iterations()) / wall;

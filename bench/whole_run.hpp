@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -14,16 +15,6 @@
 #include "run/run.hpp"
 
 namespace varlok::bench {
-
-// Counts player phases and games; a trace would cost more than the game.
-class PhaseCounter final : public RunWatcher {
- public:
-  void newGameStarts(const GameState&) override { ++games; }
-  void playerPhaseStarts(const Machine&, const GameState&) override { ++phases; }
-  void gameOverBegins(const Machine&, const GameState&) override {}
-  std::int64_t phases = 0;
-  std::int64_t games = 0;
-};
 
 // Random play as the soak plays it: a key every 1-11 polls, never the exit
 // key, Enter every 400 polls so that every game over leads to the next game.
@@ -54,12 +45,14 @@ inline void WholeRun(benchmark::State& bench) {
   std::int64_t games = 0;
   for (auto _ : bench) {
     std::ofstream(hiscore, std::ios::out | std::ios::trunc).flush();
-    PhaseCounter counter;
-    Run run({.script = script, .hiscore = hiscore, .maxPolls = polls, .watcher = &counter});
+    Run run({.script = script, .hiscore = hiscore, .maxPolls = polls});
     NullHost host;
-    run.play(host);
-    phases += counter.phases;
-    games += counter.games;
+    const std::atomic<bool> neverStopped{false};
+    // Player phases counted as they start; a trace would cost more than the game.
+    run.begin(host);
+    while (run.advance(neverStopped)) phases += run.state().place.stop == Stop::playerPhase ? 1 : 0;
+    run.finish();
+    games += run.state().place.game;
   }
   bench.counters["phases/s"] = benchmark::Counter(static_cast<double>(phases), benchmark::Counter::kIsRate);
   bench.counters["polls/s"] =

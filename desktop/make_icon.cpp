@@ -13,7 +13,6 @@
 
 #include "host/colours.hpp"
 #include "picture/sprites.hpp"
-#include "platform/host.hpp"
 #include "platform/machine.hpp"
 
 namespace {
@@ -29,8 +28,7 @@ struct Bat {
 };
 
 Bat drawBat() {
-  NullHost nothingShown;
-  Machine machine(nothingShown);
+  Machine machine;
   GameState state;
   machine.setGraphicsMode(0);
   machine.setPalette(0, 2);

@@ -45,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  NullHost host;
   GameState state;
   {
-    Machine machine(host);
+    Machine machine;
     machine.placeFile("HISCORE", path);
     readHighScore(machine, state);
     require(sameBits(state.highScore, expectedValue(data, size)));
@@ -58,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(decodeLbf(encoded) == state.highScore);
 
     state.score = state.highScore;
-    writeHighScore(machine, state);
+    takeHighScore(state);
+    storeHighScore(machine, state);
   }
 
   const std::vector<std::uint8_t> after = contents(path);

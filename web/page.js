@@ -99,17 +99,21 @@
   addEventListener('blur', () => { focused = false; });
   addEventListener('focus', () => { focused = true; });
 
+  // The page's keys work wherever the focus is, but in a text field, which
+  // keeps its keys.
   let running = false;
+  const typingIn = (target) => target instanceof HTMLElement &&
+    (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
   addEventListener('keydown', (event) => {
     sound.start();
-    if (!running) return;
+    if (!running || typingIn(event.target)) return;
     const done = Module.ccall('varlok_key_event', 'number',
       ['string', 'string', 'number', 'number', 'number', 'number', 'number'],
       [event.code, event.key, event.getModifierState('NumLock') ? 1 : 0, event.shiftKey ? 1 : 0,
         event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.repeat ? 1 : 0]);
-    if (done === 2) toggleFullScreen();
-    if (done === 3) toggleMute();
-    if (done !== 0) event.preventDefault();
+    if (done & 1) event.preventDefault();
+    if (done & 2) toggleFullScreen();
+    if (done & 4) toggleMute();
   });
   addEventListener('pointerdown', () => sound.start());
 
@@ -143,7 +147,8 @@
   });
 
   // The high-score file's storage (IDBFS), and its lock between tabs.
-  let storageLockRelease = null;
+  const storage = {state: 'free', release: null};
+  const EWOULDBLOCK = 6;  // the C library's number for it
   function syncStorage(populate) {
     return new Promise((resolve, reject) => {
       FS.syncfs(populate, (error) => (error ? reject(error) : resolve()));
@@ -190,33 +195,38 @@
         varlok.done = true;
         tell(text);
       },
-      // 0 once IndexedDB holds the stored files as they stand.
-      saveStorage() {
-        return syncStorage(false).then(() => 0, (error) => {
-          console.warn('saving the high score failed: ' + error);
-          return 5;
-        });
-      },
-      // 0 once the lock is held and the stored file read again under it.
-      lockStorage() {
-        const reread = () => syncStorage(true).then(() => 0, (error) => {
-          console.warn('reading the stored high score failed: ' + error);
-          return 5;
-        });
-        if (!navigator.locks) return reread();
-        return new Promise((resolve) => {
-          navigator.locks.request('varlok-hiscore', () => new Promise((release) => {
-            storageLockRelease = release;
-            reread().then((failed) => {
-              if (failed) this.unlockStorage();
-              resolve(failed);
-            });
-          }));
-        });
-      },
-      unlockStorage() {
-        if (storageLockRelease) storageLockRelease();
-        storageLockRelease = null;
+      // The high-score file's lock (the program's flock). Taking it answers
+      // 0 once it is held, with the stored file read again under it, and
+      // EWOULDBLOCK until then (the program tries again); letting go saves
+      // the file to IndexedDB and then hands the lock on.
+      storageLock(take) {
+        if (!take) {
+          storage.state = 'saving';
+          syncStorage(false).catch((error) => {
+            console.warn('saving the high score failed: ' + error);
+          }).finally(() => {
+            if (storage.release) storage.release();
+            storage.release = null;
+            storage.state = 'free';
+          });
+          return 0;
+        }
+        if (storage.state === 'held') return 0;
+        if (storage.state === 'free') {
+          storage.state = 'taking';
+          const reread = () => syncStorage(true).catch((error) => {
+            console.warn('reading the stored high score failed: ' + error);
+          }).then(() => { storage.state = 'held'; });
+          if (!navigator.locks) {
+            reread();
+          } else {
+            navigator.locks.request('varlok-hiscore', () => new Promise((release) => {
+              storage.release = release;
+              reread();
+            }));
+          }
+        }
+        return EWOULDBLOCK;
       },
     },
   };

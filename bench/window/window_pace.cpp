@@ -23,7 +23,7 @@
 
 #include "host/sdl/window_host.hpp"
 #include "platform/failure.hpp"
-#include "run/game_videos.hpp"
+#include "app/background_videos.hpp"
 #include "run/run.hpp"
 
 namespace varlok {
@@ -44,13 +44,22 @@ double between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// Watches the window's frames and ends the run after the seconds asked.
+// Watches the window's frames and stops the run after the seconds asked.
 class Meter final : public Host {
  public:
-  Meter(WindowHost& window, double seconds, GameVideos* videos) : window_(window), seconds_(seconds), videos_(videos) {}
+  Meter(WindowHost& window, double seconds, GameVideos* videos, std::atomic<bool>& measured)
+      : window_(window), seconds_(seconds), videos_(videos), measured_(measured) {}
 
-  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
-    window_.frame(screen, now, sound, keyboard);
+  FramesKept wants() const override { return window_.wants(); }
+  void typeKeys(Keyboard& keyboard) override { window_.typeKeys(keyboard); }
+  void wait() override { window_.wait(); }
+  void tell(std::string_view line) override { window_.tell(line); }
+  std::optional<HostEnd> ended() const override { return window_.ended(); }
+
+  void present(const Frame& frame) override {
+    window_.present(frame);
+    const Screen& screen = *frame.screen;
+    const GameTime now = frame.at;
     // The next as soon as the last is saved.
     if (videos_ != nullptr && playing_) {
       if (videos_->save().starts_with("saving")) ++videosStarted_;
@@ -75,14 +84,14 @@ class Meter final : public Host {
     latencies_.push_back(std::chrono::duration<double>(window_.soundLatency()).count());
     ++frames_;
     lastGame_ = now;
-    if (between(start_, t) >= seconds_) throw ProgramEnd{"measured"};
+    if (between(start_, t) >= seconds_) measured_ = true;
   }
 
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
+  void finish(const Frame& last, bool lingers) override {
     const double processor = processorSeconds() - startProcessor_;
     const double wall = between(start_, lastFrame_);
     const double game = static_cast<double>(lastGame_ - startGame_) / timerHz;
-    window_.finish(screen, now, sound, lingers);
+    window_.finish(last, lingers);
     if (frames_ == 0) {
       std::cerr << "window_pace: the game never reached its graphics screen\n";
       return;
@@ -106,6 +115,7 @@ class Meter final : public Host {
   WindowHost& window_;
   double seconds_;
   GameVideos* videos_;
+  std::atomic<bool>& measured_;
   long videosStarted_ = 0;
   bool playing_ = false;
   Clock::time_point start_, lastFrame_, lastPresented_;
@@ -134,8 +144,9 @@ int main(int argc, char** argv) {
     std::optional<BackgroundVideos> saving;
     if (videos) saving.emplace(run, std::filesystem::path(argv[2]).parent_path());
     WindowHost window(WindowOptions{}, true);
-    Meter meter(window, std::stod(argv[3]), saving ? &*saving : nullptr);
-    return run.play(meter);
+    std::atomic<bool> measured{false};
+    Meter meter(window, std::stod(argv[3]), saving ? &*saving : nullptr, measured);
+    return run.play(meter, measured);
   } catch (const RunError& error) {
     std::cerr << "window_pace: " << error.what() << '\n';
     return 2;

@@ -2,31 +2,12 @@
 
 #include <stdexcept>
 
-#include "game/game_over.hpp"
-#include "picture/playfield.hpp"
-#include "platform/failure.hpp"
-#include "platform/host.hpp"
+#include "game/high_score.hpp"
+#include "game/program.hpp"
 #include "platform/keys.hpp"
 
 namespace varlok {
 namespace {
-
-// An episode shows its machine to nobody; neither has any state of its own,
-// so every episode on every thread shares them.
-Host& nobody() {
-  static NullHost host;
-  return host;
-}
-
-RunWatcher& unwatched() {
-  static Unwatched watcher;
-  return watcher;
-}
-
-constexpr const char* hiscoreName = "HISCORE";
-
-// An episode is the run's first game.
-constexpr int game = 1;
 
 // The key after the last one that a saved episode types: it ends the program
 // where the episode stopped.
@@ -55,8 +36,8 @@ std::string_view keyOf(Action action) {
   return {};
 }
 
-Episode::Episode(const EpisodeStart& start, RunWatcher* watcher)
-    : machine_(nobody()), watcher_(watcher != nullptr ? watcher : &unwatched()), seconds_(checkedSeconds(start.seconds)) {
+Episode::Episode(const EpisodeStart& start, Trace* trace)
+    : trace_(trace), seconds_(checkedSeconds(start.seconds)), playsOn_(start.playsOn) {
   machine_.setSeconds(seconds_);
   machine_.holdFileInMemory(hiscoreName, start.hiscore);
   Keyboard& keyboard = machine_.keyboard();
@@ -64,15 +45,13 @@ Episode::Episode(const EpisodeStart& start, RunWatcher* watcher)
   // The colour question and the start prompt take them at the first two polls.
   keyboard.type(start.colour ? "y" : "n");
   keyboard.type(std::string(key::space.code));
-  startUp(machine_, state_);
-  watcher_->newGameStarts(state_);
-  startNewGame(machine_, state_);
-  phaseStarts();
+  while (state_.place.stop != Stop::playerPhase && state_.place.stop != Stop::ended) stepProgram();
+  if (state_.place.stop == Stop::ended) ended_ = nameOf(machine_.end().value_or(End::error));
 }
 
-void Episode::phaseStarts() {
-  ++phase_;
-  watcher_->playerPhaseStarts(machine_, state_);
+void Episode::stepProgram() {
+  varlok::step(machine_, state_);
+  if (trace_ != nullptr) trace_->stopped(machine_, state_);
 }
 
 StepResult Episode::step(Action action) { return play(keyOf(action)); }
@@ -90,28 +69,40 @@ StepResult Episode::play(std::string_view key) {
   // Nothing polls between the start of a player phase and its own poll.
   if (!key.empty()) machine_.keyboard().type(std::string(key));
   const float before = state_.score;
-  try {
-    if (playCycle(machine_, state_) == TickResult::lastGunLost) {
-      watcher_->gameOverBegins(machine_, state_);
-      announceGameOver(machine_, state_);
-      ended_ = "gameOver";
-    } else {
-      phaseStarts();
+  StepResult result;
+  stepProgram();
+  if (state_.place.stop == Stop::gameOver) {
+    // Game over up to its key wait; the file in memory is never busy.
+    result.gameOver = true;
+    const float score = state_.score;
+    stepProgram();
+    if (playsOn_ && state_.place.stop == Stop::gameOverPrompt) {
+      machine_.keyboard().type(std::string(key::enter.code));
+      stepProgram();
     }
-  } catch (const ProgramEnd& end) {
-    ended_ = end.why;
-  } catch (...) {
-    ended_ = "error";
-    throw;
+    // The score of the game lost, not the next game's 0.
+    result.scoreGained = score - before;
+  } else {
+    result.scoreGained = state_.score - before;
   }
-  return {state_.score - before, over(), machine_.polls()};
+  switch (state_.place.stop) {
+    case Stop::playerPhase:
+      break;
+    case Stop::gameOverPrompt:
+      ended_ = "gameOver";
+      break;
+    default:
+      ended_ = nameOf(machine_.end().value_or(End::error));
+      break;
+  }
+  result.over = over();
+  result.polls = machine_.polls();
+  return result;
 }
 
 const std::vector<std::uint8_t>& Episode::hiscore() const { return machine_.fileInMemory(hiscoreName); }
 
-void Episode::observe(std::span<double, observationSize> out) const {
-  varlok::observe(game, phase_, machine_, state_, out);
-}
+void Episode::observe(std::span<double, observationSize> out) const { varlok::observe(machine_, state_, out); }
 
 KeyScript Episode::keyScript() const {
   KeyScript script{.seconds = seconds_, .keys = KeyList(machine_.keyboard().recording())};

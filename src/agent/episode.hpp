@@ -1,12 +1,13 @@
 #pragma once
 // One game played a step at a time, for bots and learning agents.
 //
-// An episode runs the program from the given seconds, high-score bytes and
+// An episode steps the program from the given seconds, high-score bytes and
 // colour answer up to the first player phase. Each step types one key just
 // before the next player phase's keyboard poll and plays on to the player
 // phase after it; when the last gun is lost it plays game over up to its key
-// wait instead (the high-score check and write included) and the episode is
-// over. The high-score file is held in memory: no file is touched.
+// wait (the high-score check and write included), where the episode is over
+// — or, for an episode that plays on, Enter starts the next game. The
+// high-score file is held in memory: no file is touched.
 //
 // An Episode is a value: a copy is a snapshot of the whole machine and game,
 // and goes on exactly as the original would.
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "agent/observation.hpp"
-#include "game/program.hpp"
+#include "game/trace.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "state/game_state.hpp"
@@ -35,20 +36,23 @@ struct EpisodeStart {
   int seconds = 0;                    // 0-59, what start-up reads: the seed of the random numbers
   std::vector<std::uint8_t> hiscore{};  // the high-score file's bytes; none for a new file
   bool colour = true;                 // the answer to the colour question
+  // Game over starts the next game instead of ending the episode.
+  bool playsOn = false;
 };
 
 struct StepResult {
   float scoreGained = 0;
   bool over = false;       // game over, or the exit key ended the program
+  bool gameOver = false;   // the last gun was lost in this step
   std::int64_t polls = 0;  // keyboard polls made so far
 };
 
 class Episode {
  public:
-  // Throws std::invalid_argument for seconds outside 0-59. The watcher, when
-  // given, is told of the game, each player phase and game over as a run's
-  // trace is; a copy tells the same watcher until watch() names another.
-  explicit Episode(const EpisodeStart& start, RunWatcher* watcher = nullptr);
+  // Throws std::invalid_argument for seconds outside 0-59. The trace, when
+  // given, is told of every stop as a run's trace is; a copy tells the same
+  // trace until watch() names another.
+  explicit Episode(const EpisodeStart& start, Trace* trace = nullptr);
 
   // Types the action's key, or any key of the machine's keyboard, and plays
   // on. Throws std::logic_error once the episode is over, and
@@ -63,8 +67,9 @@ class Episode {
   // empty while the game goes on.
   const std::string& ended() const { return ended_; }
   int seconds() const { return seconds_; }
-  // The player phases of the game so far, counted as the trace counts them.
-  std::int64_t phase() const { return phase_; }
+  // The game of the run and its player phase, counted as the trace counts them.
+  int game() const { return state_.place.game; }
+  std::int64_t phase() const { return state_.place.phase; }
   const Machine& machine() const { return machine_; }
   const GameState& state() const { return state_; }
   // The graphics screen's colour numbers (0-3), as the game left them.
@@ -74,8 +79,8 @@ class Episode {
   // The high-score file's bytes as they stand.
   const std::vector<std::uint8_t>& hiscore() const;
 
-  // The numbers of the player phase the episode stands at (or of the last
-  // one, once it is over).
+  // The numbers of the player phase the episode stands at (at game over's
+  // key wait: as game over left them).
   void observe(std::span<double, observationSize> out) const;
 
   // The keys typed so far as a key script that replays the episode from the
@@ -84,17 +89,17 @@ class Episode {
   // that is the exit key, at game over's key wait the farewell.
   KeyScript keyScript() const;
 
-  void watch(RunWatcher* watcher) { watcher_ = watcher; }
+  void watch(Trace* trace) { trace_ = trace; }
 
  private:
   StepResult play(std::string_view key);
-  void phaseStarts();
+  void stepProgram();
 
   Machine machine_;
   GameState state_;
-  RunWatcher* watcher_;
+  Trace* trace_;
   int seconds_;
-  std::int64_t phase_ = 0;
+  bool playsOn_;
   std::string ended_;
 };
 

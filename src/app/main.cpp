@@ -4,16 +4,28 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/background_videos.hpp"
 #include "app/command_line.hpp"
+#include "app/stop_signals.hpp"
 #include "host/user_folders.hpp"
 #include "host/video/video_writer.hpp"
 #include "host/window.hpp"
-#include "run/game_videos.hpp"
 #include "run/run.hpp"
+
+namespace {
+
+// A headless run shows nothing, but says what it has to say.
+class HeadlessHost final : public varlok::NullHost {
+ public:
+  void tell(std::string_view line) override { std::cerr << line << '\n'; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace varlok;
@@ -55,20 +67,22 @@ int main(int argc, char** argv) {
   // Shift+F12 in a window replays the game so far into a video.
   const bool savesVideos = !options.headless && writesVideo();
   options.run.keepsItsStart = savesVideos;
+  // Caught for the whole process, before any thread starts, and heeded by
+  // the run at its next step.
+  const StopSignals signals;
+  options.window.stop = &signals.stop();
   int status = 0;
-  int stoppedBy = 0;
   try {
     Run run(std::move(options.run));
     if (options.headless) {
-      NullHost nothingShown;
-      status = run.play(nothingShown);
+      HeadlessHost nothingShown;
+      status = run.play(nothingShown, signals.stop());
     } else {
       std::optional<BackgroundVideos> videos;
       if (savesVideos) options.window.videos = &videos.emplace(run, ".");
       const auto window = openWindow(options.window, run.replaying());
-      status = run.play(*window);
+      status = run.play(*window, signals.stop());
     }
-    stoppedBy = run.stoppedBy();
   } catch (const RunError& error) {
     std::cerr << "varlok: " << error.what() << '\n';
     return 2;
@@ -79,7 +93,7 @@ int main(int argc, char** argv) {
   // A run a signal stopped closed its files as at any other end, and then
   // ends by that signal, so that whoever started it (a shell, make, a
   // script) knows it was stopped before the end it was asked for.
-  if (stoppedBy != 0 && status == 0) {
+  if (const int stoppedBy = signals.arrived(); stoppedBy != 0 && status == 0) {
     std::signal(stoppedBy, SIG_DFL);
     std::raise(stoppedBy);
   }

@@ -1,10 +1,14 @@
 // The web page's program: plays the run its address describes (the page
 // hands its ?keys=, ?max-polls= and ?seconds= over as the command line's
-// options) in the page host, keeping the high score in the browser's storage,
-// the trace for window.varlok.trace() and a recording for the share button.
+// options) in the page host, stepped from the browser's animation frames,
+// keeping the high score in the browser's storage, the trace for
+// window.varlok.trace() and a recording for the share button.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,8 +29,35 @@ EM_JS(void, pageTraceLine, (const char* line, int length), { Module.page.traceLi
 EM_JS(void, pageDone, (int status), { Module.page.done(status); });
 EM_JS(void, pageFailed, (const char* message), { Module.page.failed(UTF8ToString(message)); });
 
-varlok::Run* theRun = nullptr;
-varlok::PageHost* theHost = nullptr;
+struct Page {
+  varlok::Trace trace{[](std::string_view line) { pageTraceLine(line.data(), static_cast<int>(line.size())); }};
+  std::unique_ptr<varlok::Run> run;
+  std::unique_ptr<varlok::PageHost> host;
+  std::atomic<bool> stop{false};
+};
+
+Page& page() {
+  static Page thePage;
+  return thePage;
+}
+
+// At every animation frame: what is due shows, and the run steps on until
+// it has made frames beyond now.
+EM_BOOL animationFrame(double, void*) {
+  using namespace varlok;
+  Page& p = page();
+  while (p.host->catchUp()) {
+    const bool goesOn = p.run->advance(p.stop);
+    p.trace.stopped(p.run->machine(), p.run->state());
+    if (!goesOn) {
+      const int status = p.run->finish();
+      p.trace.runEnds(p.run->machine(), p.run->state(), p.run->end().why, p.run->end().message);
+      pageDone(status);
+      return EM_FALSE;
+    }
+  }
+  return EM_TRUE;
+}
 
 }  // namespace
 
@@ -36,8 +67,9 @@ extern "C" {
 // order; null before the first frame.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* varlok_screen_numbers() {
   static std::vector<std::uint8_t> numbers;
-  if (theHost == nullptr || theHost->screen() == nullptr) return nullptr;
-  const std::vector<std::uint8_t> dump = varlok::screenDump(*theHost->screen(), "screen.pgm");
+  const Page& p = page();
+  if (!p.host || p.host->screen() == nullptr) return nullptr;
+  const std::vector<std::uint8_t> dump = varlok::screenDump(*p.host->screen(), "screen.pgm");
   const std::size_t pixels = varlok::Screen::width * varlok::Screen::height;
   numbers.assign(dump.end() - static_cast<std::ptrdiff_t>(pixels), dump.end());
   return numbers.data();
@@ -46,8 +78,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* varlok_screen_numbers() {
 // The keys of the game so far as a key script, for the share button.
 EMSCRIPTEN_KEEPALIVE const char* varlok_key_script() {
   static std::string text;
-  if (theRun == nullptr) return "";
-  const varlok::Machine& machine = theRun->machine();
+  Page& p = page();
+  if (!p.run) return "";
+  const varlok::Machine& machine = p.run->machine();
   std::ostringstream out;
   varlok::writeKeyScript(out, varlok::KeyScript{.seconds = machine.secondsRead(),
                                                 .keys = varlok::KeyList(machine.keyboard().recording())});
@@ -59,6 +92,7 @@ EMSCRIPTEN_KEEPALIVE const char* varlok_key_script() {
 int main(int argc, char** argv) {
   using namespace varlok;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  Page& p = page();
   try {
     Options options = parseCommandLine(arguments);
     RunDescription description = std::move(options.run);
@@ -66,19 +100,13 @@ int main(int argc, char** argv) {
     description.fileWrites = &browserStorageWrites();
     // Recorded in memory, for the share button.
     description.record = "/tmp/game.keys";
-    Trace trace([](std::string_view line) { pageTraceLine(line.data(), static_cast<int>(line.size())); });
-    description.watcher = &trace;
-
-    Run run(std::move(description));
-    PageHost host(run.replaying());
-    theRun = &run;
-    theHost = &host;
-    const int status = run.play(host);
-    trace.runEnds(run.machine(), run.state(), run.end().why, run.end().message);
-    pageDone(status);
-    return status;
+    p.run = std::make_unique<Run>(std::move(description));
+    p.host = std::make_unique<PageHost>(p.run->replaying());
+    p.run->begin(*p.host);
   } catch (const std::exception& error) {
     pageFailed(error.what());
     return 2;
   }
+  emscripten_request_animation_frame_loop(animationFrame, nullptr);
+  return 0;
 }

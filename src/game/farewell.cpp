@@ -7,7 +7,7 @@ void sayFarewell(Machine& m) {
   m.locate(10, 7);
   m.printText("THANK YOU FOR PLAYING VARLOK.", true);
   m.locate(23, 1);
-  m.endProgram("farewell");
+  m.endProgram(End::farewell);
 }
 
 }  // namespace varlok

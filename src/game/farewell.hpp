@@ -4,6 +4,6 @@
 namespace varlok {
 
 // Thanks the player on whichever screen is showing and ends the program.
-[[noreturn]] void sayFarewell(Machine& machine);
+void sayFarewell(Machine& machine);
 
 }  // namespace varlok

@@ -5,11 +5,17 @@
 #include "game/farewell.hpp"
 #include "game/high_score.hpp"
 #include "picture/status_line.hpp"
+#include "state/key_in.hpp"
 
 namespace varlok {
-namespace {
 
-void celebrateHighScore(Machine& m, GameState& s) {
+bool beginGameOver(Machine& m, GameState& s) {
+  s.cannonDX = 0;
+  s.lastKey.clear();
+  // Keys pressed during play never answer the key wait.
+  m.flushKeyboard();
+  if (s.score < s.highScore) return false;
+
   m.locate(5, 1);
   m.printText("CONGRATULATIONS YOU HAVE THE HIGH SCORE.", true);
   // Over the status line's high score, which stood at the same place.
@@ -19,18 +25,11 @@ void celebrateHighScore(Machine& m, GameState& s) {
     const float hz = 1000.0f + 4000.0f * m.nextRandom(s.random);
     m.playTone(static_cast<int>(std::round(hz)), 1.0f);
   }
-  writeHighScore(m, s);
+  takeHighScore(s);
+  return true;
 }
 
-}  // namespace
-
-void announceGameOver(Machine& m, GameState& s) {
-  s.cannonDX = 0;
-  s.lastKey.clear();
-  // Keys pressed during play never answer the key wait.
-  m.flushKeyboard();
-  if (s.score >= s.highScore) celebrateHighScore(m, s);
-
+void showGameOver(Machine& m) {
   m.locate(10, 15);
   m.printText("GAME OVER", true);
   m.locate(12, 4);
@@ -39,20 +38,14 @@ void announceGameOver(Machine& m, GameState& s) {
   m.printText("PRESS  'X`  TO STOP PLAYING", true);
 }
 
-void awaitNewGame(Machine& m, GameState& s) {
-  for (;;) {
-    s.keyIn = m.pollKey();
-    if (s.keyIn == "\r") {
-      s.score = 0.0f;
-      return;
-    }
-    if (s.keyIn == "X" || s.keyIn == "x") sayFarewell(m);
+bool answerGameOver(Machine& m, GameState& s) {
+  if (!pollKeyIn(m, s)) return false;
+  if (s.keyIn == "\r") {
+    s.score = 0.0f;
+    return true;
   }
-}
-
-void gameOver(Machine& m, GameState& s) {
-  announceGameOver(m, s);
-  awaitNewGame(m, s);
+  if (s.keyIn == "X" || s.keyIn == "x") sayFarewell(m);
+  return false;
 }
 
 }  // namespace varlok

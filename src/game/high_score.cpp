@@ -33,22 +33,25 @@ std::array<std::uint8_t, 4> encodeLbf(float value) {
 }
 
 void readHighScore(Machine& m, GameState& s) {
-  m.openRecordFile(hiscoreFile, "HISCORE", hiscoreRecordLength);
+  m.openRecordFile(hiscoreFile, hiscoreName, hiscoreRecordLength);
   m.readRecord(hiscoreFile, 1, s.hiscoreField);
   s.highScore = decodeLbf(std::span<const std::uint8_t, 4>(s.hiscoreField.data(), 4));
 }
 
-void writeHighScore(Machine& m, GameState& s) {
+void takeHighScore(GameState& s) {
   const auto bytes = encodeLbf(s.score);
   std::copy(bytes.begin(), bytes.end(), s.hiscoreField.begin());
   std::fill(s.hiscoreField.begin() + 4, s.hiscoreField.end(), std::uint8_t{' '});
   s.highScore = s.score;
+}
+
+bool storeHighScore(Machine& m, const GameState& s) {
   // Another copy of the game may have stored a higher score since this one
   // read the file: that one stays. This copy still counts its own score as
   // the high score.
   const float score = s.score;
-  m.writeRecord(hiscoreFile, 1, s.hiscoreField,
-                [score](std::span<const std::uint8_t> stored) { return decodeLbf(stored.first<4>()) > score; });
+  return m.writeRecord(hiscoreFile, 1, s.hiscoreField,
+                       [score](std::span<const std::uint8_t> stored) { return decodeLbf(stored.first<4>()) > score; });
 }
 
 }  // namespace varlok

@@ -11,6 +11,8 @@
 
 namespace varlok {
 
+// The file's name, in the current folder unless a run places it elsewhere.
+inline constexpr const char* hiscoreName = "HISCORE";
 inline constexpr int hiscoreFile = 1;
 inline constexpr int hiscoreRecordLength = 20;
 
@@ -22,9 +24,11 @@ std::array<std::uint8_t, 4> encodeLbf(float value);
 // Opens (or creates) the file and sets highScore from its record.
 void readHighScore(Machine& machine, GameState& state);
 
-// Stores the score as the new high score and writes the record at once,
-// unless the file holds a higher score by then (written by another copy of
-// the game sharing the file).
-void writeHighScore(Machine& machine, GameState& state);
+// The score becomes the high score, in the record buffer too.
+void takeHighScore(GameState& state);
+// Writes the record, unless the file holds a higher score by then (written
+// by another copy of the game sharing the file). False while another program
+// holds the file: nothing is done, and the write is tried again later.
+bool storeHighScore(Machine& machine, const GameState& state);
 
 }  // namespace varlok

@@ -1,32 +1,25 @@
 #pragma once
+// The program, stepped. Whoever runs it (a window, a page, a headless run,
+// an agent, a test) calls step(); each step answers the stop the program
+// stands at — the keys typed before it are in the keyboard — and runs on to
+// the next stop, where it returns. Where it stands is state.place, so the
+// machine and the state together are the whole run: a copy of both, taken
+// between steps, plays on exactly as the original.
+//
+// The program: start-up, the title, the graphics set-up and the sprites
+// once, then game after game.
 #include "platform/machine.hpp"
-#include "play/frame_loop.hpp"
 #include "state/game_state.hpp"
 
 namespace varlok {
 
-// Told where a run stands (the trace listens here).
-class RunWatcher : public PlayWatcher {
- public:
-  virtual void newGameStarts(const GameState& state) = 0;
-  virtual void gameOverBegins(const Machine& machine, const GameState& state) = 0;
-};
+void step(Machine& machine, GameState& state);
 
-// A run that nobody watches.
-class Unwatched final : public RunWatcher {
- public:
-  void newGameStarts(const GameState&) override {}
-  void playerPhaseStarts(const Machine&, const GameState&) override {}
-  void gameOverBegins(const Machine&, const GameState&) override {}
-};
-
-// Start-up: the clock's seconds seed the random numbers, then the title, the
-// graphics set-up and the sprites. Returns when the title's start key came.
-void startUp(Machine& machine, GameState& state);
-
-// The whole program: start-up, the title, the graphics set-up and the
-// sprites once, then game after game. It ends only by unwinding: ProgramEnd
-// for an ordinary end, MachineFailure for a failed operation.
-[[noreturn]] void runProgram(Machine& machine, GameState& state, RunWatcher& watcher);
+// The program waits for a key at this stop: the keyboard's poll is the
+// first thing the next step does.
+constexpr bool pollsAt(Stop stop) {
+  return stop == Stop::colourQuestion || stop == Stop::startPrompt || stop == Stop::playerPhase ||
+         stop == Stop::pause || stop == Stop::gameOverPrompt;
+}
 
 }  // namespace varlok

@@ -7,6 +7,7 @@
 
 #include "game/farewell.hpp"
 #include "game/high_score.hpp"
+#include "state/key_in.hpp"
 
 namespace varlok {
 namespace {
@@ -83,34 +84,6 @@ void showInstructions(Machine& m) {
   }
 }
 
-// Keys are compared whole: an extended key matches none of the answers.
-void askColour(Machine& m, GameState& s) {
-  m.locate(23, 8);
-  m.printText("DO YOU WANT COLOR ?  (Y/N) ", false);
-  for (;;) {
-    s.keyIn = m.pollKey();
-    if (s.keyIn == "Y" || s.keyIn == "y") {
-      s.monochrome = 0;
-      return;
-    }
-    if (s.keyIn == "N" || s.keyIn == "n") {
-      s.monochrome = 1;
-      return;
-    }
-  }
-}
-
-void awaitStart(Machine& m, GameState& s) {
-  // 40 characters: the whole row, the colour question included.
-  m.locate(23, 1);
-  m.printText("PRESS SPACE BAR TO START OR  'X` TO EXIT", false);
-  for (;;) {
-    s.keyIn = m.pollKey();
-    if (s.keyIn == "X" || s.keyIn == "x") sayFarewell(m);
-    if (s.keyIn == " ") return;
-  }
-}
-
 }  // namespace
 
 void showTitle(Machine& m, GameState& s) {
@@ -121,8 +94,33 @@ void showTitle(Machine& m, GameState& s) {
   m.countingPause(5000);
   wipeTitleBlock(m);
   showInstructions(m);
-  askColour(m, s);
-  awaitStart(m, s);
+  m.locate(23, 8);
+  m.printText("DO YOU WANT COLOR ?  (Y/N) ", false);
+}
+
+// Keys are compared whole: an extended key matches none of the answers.
+bool answerColour(Machine& m, GameState& s) {
+  if (!pollKeyIn(m, s)) return false;
+  if (s.keyIn == "Y" || s.keyIn == "y") {
+    s.monochrome = 0;
+  } else if (s.keyIn == "N" || s.keyIn == "n") {
+    s.monochrome = 1;
+  } else {
+    return false;
+  }
+  // 40 characters: the whole row, the colour question included.
+  m.locate(23, 1);
+  m.printText("PRESS SPACE BAR TO START OR  'X` TO EXIT", false);
+  return true;
+}
+
+StartAnswer answerStart(Machine& m, GameState& s) {
+  if (!pollKeyIn(m, s)) return StartAnswer::none;
+  if (s.keyIn == "X" || s.keyIn == "x") {
+    sayFarewell(m);
+    return StartAnswer::none;
+  }
+  return s.keyIn == " " ? StartAnswer::start : StartAnswer::none;
 }
 
 }  // namespace varlok

@@ -1,6 +1,9 @@
 #include "game/trace.hpp"
 
 #include <cstdio>
+#include <initializer_list>
+
+#include "game/observed_fields.hpp"
 
 namespace varlok {
 namespace {
@@ -58,72 +61,65 @@ class Line {
   std::string& text_;
 };
 
+// The fields of a phase line, in the table's order.
+class PhaseFields {
+ public:
+  explicit PhaseFields(Line& line) : line_(line) {}
+
+  void integer(std::string_view name, std::int64_t value) { line_.key(name).integer(value); }
+  void single(std::string_view name, float value) { line_.key(name).single(value); }
+  void key(std::string_view name, std::string_view text) { line_.key(name).string(text); }
+  void list(std::string_view name, std::initializer_list<std::int64_t> values) { line_.key(name).list(values); }
+  void bats(std::string_view name, int count, std::initializer_list<const BatArray*> columns) {
+    line_.key(name).raw("[");
+    for (int k = 1; k <= count; ++k) {
+      if (k > 1) line_.raw(",");
+      line_.raw("[");
+      bool first = true;
+      for (const BatArray* column : columns) {
+        if (!first) line_.raw(",");
+        line_.integer((*column)[static_cast<std::size_t>(k)]);
+        first = false;
+      }
+      line_.raw("]");
+    }
+    line_.raw("]");
+  }
+
+ private:
+  Line& line_;
+};
+
 }  // namespace
 
-void Trace::newGameStarts(const GameState&) {
-  ++game_;
-  phase_ = 0;
-}
-
-void Trace::playerPhaseStarts(const Machine& machine, const GameState& s) {
-  ++phase_;
-  Line line(line_);
-  line.raw("{\"t\":\"phase\",\"game\":").integer(game_);
-  line.key("phase").integer(phase_);
-  line.key("poll").integer(machine.polls());
-  line.key("rng").integer(s.random.state);
-  line.key("score").single(s.score);
-  line.key("nextBonus").single(s.nextBonus);
-  line.key("guns").integer(s.guns);
-  line.key("highScore").single(s.highScore);
-  line.key("cannonX").integer(s.cannonX);
-  line.key("cannonDX").integer(s.cannonDX);
-  line.key("lastKey").string(s.lastKey);
-  line.key("shot").raw("[").single(s.shotActive).raw(",").integer(s.shotX).raw(",").integer(s.shotY).raw("]");
-  line.key("batCount").integer(s.batCount);
-  line.key("batTurn").integer(s.batTurn);
-  line.key("tickCount").single(s.tickCount);
-  line.key("waveTimer").integer(s.waveTimer);
-  line.key("paletteNo").integer(s.paletteNo);
-  line.key("wingPhase").integer(s.wingPhase);
-  line.key("bats").raw("[");
-  for (int k = 1; k <= s.batCount; ++k) {
-    if (k > 1) line.raw(",");
-    line.list({s.batX[k], s.batY[k], s.batDX[k], s.batDY[k]});
+void Trace::stopped(const Machine& machine, const GameState& s) {
+  if (s.place.stop == Stop::playerPhase) {
+    Line line(line_);
+    line.raw("{\"t\":\"phase\"");
+    PhaseFields fields(line);
+    observeFields(machine, s, fields);
+    line.raw("}\n");
+    write_(line_);
+  } else if (s.place.stop == Stop::gameOver) {
+    Line line(line_);
+    line.raw("{\"t\":\"gameOver\",\"game\":").integer(s.place.game);
+    line.key("poll").integer(machine.polls());
+    line.key("rng").integer(s.random.state);
+    line.key("score").single(s.score);
+    line.key("highScore").single(s.highScore);
+    line.raw("}\n");
+    write_(line_);
   }
-  line.raw("]").key("bombs").raw("[");
-  for (int k = 1; k <= s.batCount; ++k) {
-    if (k > 1) line.raw(",");
-    line.list({s.bombActive[k], s.bombX[k], s.bombY[k]});
-  }
-  line.raw("]");
-  line.key("bombDY").integer(s.bombDY);
-  line.key("bombDrift").integer(s.bombDrift);
-  line.key("raider").list({s.raiderActive, s.raiderX, s.raiderY, s.raiderStep});
-  line.key("diver").list({s.diverActive, s.diverX, s.diverY, s.diverDY});
-  line.raw("}\n");
-  write_(line_);
 }
 
-void Trace::gameOverBegins(const Machine& machine, const GameState& s) {
+void Trace::runEnds(const Machine& machine, const GameState& s, End why, std::string_view message) {
   Line line(line_);
-  line.raw("{\"t\":\"gameOver\",\"game\":").integer(game_);
+  line.raw("{\"t\":\"end\",\"why\":").string(nameOf(why));
   line.key("poll").integer(machine.polls());
   line.key("rng").integer(s.random.state);
   line.key("score").single(s.score);
   line.key("highScore").single(s.highScore);
-  line.raw("}\n");
-  write_(line_);
-}
-
-void Trace::runEnds(const Machine& machine, const GameState& s, std::string_view why, std::string_view message) {
-  Line line(line_);
-  line.raw("{\"t\":\"end\",\"why\":").string(why);
-  line.key("poll").integer(machine.polls());
-  line.key("rng").integer(s.random.state);
-  line.key("score").single(s.score);
-  line.key("highScore").single(s.highScore);
-  if (why == "error") line.key("message").string(message);
+  if (why == End::error) line.key("message").string(message);
   line.raw("}\n");
   write_(line_);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The window host, for builds that have one.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/host.hpp"
+#include "host/host.hpp"
 
 namespace varlok {
 
@@ -19,11 +20,11 @@ struct NoWindow : std::runtime_error {
 class GameVideos {
  public:
   virtual ~GameVideos() = default;
-  // At a frame boundary: starts one, unless one is being made; returns what
-  // the title bar says of it.
+  // Between two steps of the game: starts one, unless one is being made;
+  // returns what the title bar says of it.
   virtual std::string save() = 0;
-  // At a frame boundary: what became of the last one since it was last asked
-  // ("saved varlok-0001.mp4"), or nothing.
+  // What became of the last one since it was last asked ("saved
+  // varlok-0001.mp4"), or nothing.
   virtual std::string news() = 0;
 };
 
@@ -38,6 +39,8 @@ struct WindowOptions {
   std::filesystem::path settings{};
   // What Shift+F12 saves with; nothing for a build without videos.
   GameVideos* videos = nullptr;
+  // The run's stop request (a signal), which ends the window's waits too.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // A window with sound, at the real pace. `replaying`: the keys come from a

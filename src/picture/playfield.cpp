@@ -16,9 +16,9 @@ void drawStars(Machine& m, GameState& s) {
     const float r3 = m.nextRandom(s.random);
     // A colour of 4 leaves the pen as it was: such a star takes the colour of
     // the drawing before it. Kept on purpose.
-    const std::int16_t colour = roundToInt16(3.0f * r1 + 1.0f);
-    const std::int16_t y = roundToInt16(180.0f * r2 + 10.0f);
-    const std::int16_t x = roundToInt16(300.0f * r3 + 1.0f);
+    const std::int16_t colour = roundToInt16(m, 3.0f * r1 + 1.0f);
+    const std::int16_t y = roundToInt16(m, 180.0f * r2 + 10.0f);
+    const std::int16_t x = roundToInt16(m, 300.0f * r3 + 1.0f);
     m.setPixel(x, y, colour);
   }
 }
@@ -31,8 +31,8 @@ void drawRidge(Machine& m, GameState& s) {
     const float r5 = m.nextRandom(s.random);
     const float p = 3.3f * static_cast<float>(i);
     const float spread = std::fabs(160.0f - p) / 12.0f;
-    const std::int16_t y = roundToInt16(6.0f * r4 + r5 * (spread * spread) + 12.0f);
-    const std::int16_t x = roundToInt16(320.0f - p);
+    const std::int16_t y = roundToInt16(m, 6.0f * r4 + r5 * (spread * spread) + 12.0f);
+    const std::int16_t x = roundToInt16(m, 320.0f - p);
     m.drawLine(x, y, 1);
   }
 }
@@ -41,7 +41,7 @@ void drawRidge(Machine& m, GameState& s) {
 
 void drawPlayfield(Machine& m, GameState& s) {
   s.batCount = 3;
-  s.guns = add16(s.guns, -1);
+  s.guns = add16(m, s.guns, -1);
   s.waveTimer = 1;
   m.clearScreen();
   s.batTurn = 0;
@@ -64,8 +64,8 @@ void drawPlayfield(Machine& m, GameState& s) {
   for (int k = 1; k <= s.batCount; ++k) {
     const float r6 = m.nextRandom(s.random);
     const float r7 = m.nextRandom(s.random);
-    s.batX[k] = roundToInt16(200.0f * r6 + 50.0f);
-    s.batY[k] = roundToInt16(30.0f * r7 + 30.0f);
+    s.batX[k] = roundToInt16(m, 200.0f * r6 + 50.0f);
+    s.batY[k] = roundToInt16(m, 30.0f * r7 + 30.0f);
     s.batDX[k] = 3;
     s.batDY[k] = 2;
     m.putImage(s.batX[k], s.batY[k], waitingBatImage(s));

@@ -20,9 +20,10 @@ void blankPastGunCount(Machine& m, int column, float count) {
   if (from >= highLabelColumn) return;
   const int cursorRow = screen.cursorRow();
   const int cursorColumn = screen.cursorColumn();
-  screen.locate(row, from);
+  if (screen.locate(row, from) != nullptr) return;
   screen.printText(std::string(static_cast<std::size_t>(highLabelColumn - from), ' '), false);
-  screen.locate(cursorRow, cursorColumn);
+  // Back where the cursor stood, which is on the screen.
+  static_cast<void>(screen.locate(cursorRow, cursorColumn));
 }
 
 }  // namespace

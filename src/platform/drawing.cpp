@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/failure.hpp"
 #include "platform/screen.hpp"
 
 namespace varlok {
@@ -41,23 +40,21 @@ int scaledOffset(int offset) { return (213 * offset + 128) / 256; }
 // Halves away from zero, as the machine rounds a single to an integer.
 int roundToInteger(float value) { return static_cast<int>(std::lround(value)); }
 
+bool isRadius(int radius) { return radius >= 0 && radius <= largestRadius; }
+bool isArcAngle(float angle) { return angle >= 0.0f && angle <= twoPi; }
+
 // A circle has n positions to an eighth of its round.
-int eighthPositions(int radius) {
-  if (radius < 0 || radius > largestRadius) throw MachineFailure(illegalFunctionCall);
-  return roundToInteger(static_cast<float>(radius) * inverseRootTwo);
-}
+int eighthPositions(int radius) { return roundToInteger(static_cast<float>(radius) * inverseRootTwo); }
 
 // An arc angle from 0 to 2 pi becomes one of the circle's 8n positions.
-int arcPosition(float angle, int positions) {
-  if (!(angle >= 0.0f && angle <= twoPi)) throw MachineFailure(illegalFunctionCall);
-  return roundToInteger(angle / twoPi * static_cast<float>(positions));
-}
+int arcPosition(float angle, int positions) { return roundToInteger(angle / twoPi * static_cast<float>(positions)); }
 
 }  // namespace
 
-void Screen::usePen(int colour) {
-  if (colour < 0) throw MachineFailure(illegalFunctionCall);
+Refusal Screen::usePen(int colour) {
+  if (colour < 0) return illegalFunctionCall;
   if (colour < colours) pen_ = colour;
+  return nullptr;
 }
 
 void Screen::plot(int x, int y) {
@@ -65,14 +62,15 @@ void Screen::plot(int x, int y) {
   pixels_[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(pen_);
 }
 
-void Screen::setPixel(int x, int y, int colour) {
-  usePen(colour);
+Refusal Screen::setPixel(int x, int y, int colour) {
+  if (const Refusal refused = usePen(colour)) return refused;
   plot(x, y);
   ++version_;
+  return nullptr;
 }
 
-void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
-  usePen(colour);
+Refusal Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
+  if (const Refusal refused = usePen(colour)) return refused;
   // The next short form starts from the end as given; being clamped again,
   // it starts at the same pixel as this line ended.
   pointX_ = x2;
@@ -110,12 +108,13 @@ void Screen::drawLine(int x1, int y1, int x2, int y2, int colour) {
     }
   }
   ++version_;
+  return nullptr;
 }
 
-void Screen::drawLineTo(int x2, int y2, int colour) { drawLine(pointX_, pointY_, x2, y2, colour); }
+Refusal Screen::drawLineTo(int x2, int y2, int colour) { return drawLine(pointX_, pointY_, x2, y2, colour); }
 
-void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
-  usePen(colour);
+Refusal Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (const Refusal refused = usePen(colour)) return refused;
   const int left = clampX(std::min(x1, x2));
   const int right = clampX(std::max(x1, x2));
   const int top = clampY(std::min(y1, y2));
@@ -125,22 +124,27 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
     std::fill(row + left, row + right + 1, static_cast<std::uint8_t>(pen_));
   }
   ++version_;
+  return nullptr;
 }
 
-void Screen::drawCircle(int cx, int cy, int radius, int colour) {
+Refusal Screen::drawCircle(int cx, int cy, int radius, int colour) {
+  if (!isRadius(radius)) return illegalFunctionCall;
   const int n = eighthPositions(radius);
-  usePen(colour);
+  if (const Refusal refused = usePen(colour)) return refused;
   traceCircle(cx, cy, radius, n, 0, 8 * n);
   ++version_;
+  return nullptr;
 }
 
-void Screen::drawArc(int cx, int cy, int radius, int colour, float start, float end) {
+Refusal Screen::drawArc(int cx, int cy, int radius, int colour, float start, float end) {
+  if (!isRadius(radius) || !isArcAngle(start) || !isArcAngle(end)) return illegalFunctionCall;
   const int n = eighthPositions(radius);
   const int first = arcPosition(start, 8 * n);
   const int last = arcPosition(end, 8 * n);
-  usePen(colour);
+  if (const Refusal refused = usePen(colour)) return refused;
   traceCircle(cx, cy, radius, n, first, last);
   ++version_;
+  return nullptr;
 }
 
 // The circle's points come from a half-pixel grid, each point drawn in all
@@ -184,11 +188,11 @@ void Screen::traceCircle(int cx, int cy, int radius, int n, int first, int last)
 // A scanline fill: each seed grows into the widest run of its row that can
 // be filled, and every stretch of fillable pixels just above and below that
 // run becomes a seed of its own.
-void Screen::floodFill(int x, int y, int paint, int border) {
-  if (border < 0) throw MachineFailure(illegalFunctionCall);
-  usePen(paint);
+Refusal Screen::floodFill(int x, int y, int paint, int border) {
+  if (border < 0) return illegalFunctionCall;
+  if (const Refusal refused = usePen(paint)) return refused;
   ++version_;
-  if (x < 0 || x >= width || y < 0 || y >= height) return;
+  if (x < 0 || x >= width || y < 0 || y >= height) return nullptr;
 
   const auto colour = static_cast<std::uint8_t>(pen_);
   // Painting in the border colour turns every painted point into border, so
@@ -206,13 +210,18 @@ void Screen::floodFill(int x, int y, int paint, int border) {
     std::int16_t y;
   };
   std::vector<Seed> seeds;
+  // The work area ran out: what was painted stays painted.
+  bool outOfRoom = false;
   const auto addSeed = [&](int px, int py) {
-    if (seeds.size() == fillWorkSeeds) throw MachineFailure(outOfMemory);
+    if (seeds.size() == fillWorkSeeds) {
+      outOfRoom = true;
+      return;
+    }
     seeds.push_back({static_cast<std::int16_t>(px), static_cast<std::int16_t>(py)});
   };
 
   addSeed(x, y);
-  while (!seeds.empty()) {
+  while (!seeds.empty() && !outOfRoom) {
     const Seed seed = seeds.back();
     seeds.pop_back();
     if (!fillable(seed.x, seed.y)) continue;
@@ -235,6 +244,7 @@ void Screen::floodFill(int x, int y, int paint, int border) {
       }
     }
   }
+  return outOfRoom ? outOfMemory : nullptr;
 }
 
 }  // namespace varlok

@@ -1,35 +1,30 @@
 #pragma once
-// The two ways a run ends from inside the machine. Both unwind to main, which
-// closes the files through their owners, writes the requested dumps and sets
-// the exit status.
-#include <stdexcept>
+// How the machine refuses an operation. The game traps no error: a refusal
+// ends the run with the machine's own message, which the machine prints where
+// the cursor stands. Refusals are values, never exceptions, so the game's
+// path needs no exception support in any build.
 #include <string>
-#include <utility>
 
 namespace varlok {
 
-// A platform operation failed; the message is the machine's own
-// ("Illegal function call", "Disk full", ...). A failure of the host system
-// under it also says which file and why, for standard error only
-// ("HISCORE: Permission denied"): the screen and the trace show what the
-// machine showed.
-struct MachineFailure : std::runtime_error {
-  explicit MachineFailure(const char* message, std::string systemDetail = {})
-      : std::runtime_error(message), detail(std::move(systemDetail)) {}
+// What an operation of the screen, the speaker or a file says: nothing (it
+// was done) or the machine's message ("Illegal function call", ...).
+using Refusal = const char*;
+
+inline constexpr Refusal illegalFunctionCall = "Illegal function call";
+inline constexpr Refusal overflow = "Overflow";
+inline constexpr Refusal outOfMemory = "Out of memory";
+inline constexpr Refusal tooManyFiles = "Too many files";
+inline constexpr Refusal diskFull = "Disk full";
+inline constexpr Refusal deviceIoError = "Device I/O Error";
+
+// A refusal that ended the run. A failure of the host system under a file
+// also says which file and why, for standard error only ("HISCORE:
+// Permission denied"): the screen and the trace show what the machine showed.
+struct MachineFailure {
+  std::string message;
   std::string detail;
-};
-
-inline constexpr const char* illegalFunctionCall = "Illegal function call";
-inline constexpr const char* overflow = "Overflow";
-inline constexpr const char* outOfMemory = "Out of memory";
-inline constexpr const char* tooManyFiles = "Too many files";
-inline constexpr const char* diskFull = "Disk full";
-inline constexpr const char* deviceIoError = "Device I/O Error";
-
-// The run ended in the ordinary way. `why` names the way for the trace:
-// "exit", "farewell", "close", "maxPolls" or "signal".
-struct ProgramEnd {
-  std::string why;
+  bool operator==(const MachineFailure&) const = default;
 };
 
 }  // namespace varlok

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/failure.hpp"
 #include "platform/screen.hpp"
 
 namespace varlok {
@@ -17,15 +16,15 @@ bool onScreen(int x, int y) { return x >= 0 && x < Screen::width && y >= 0 && y 
 
 }  // namespace
 
-void Screen::captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) const {
-  if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw MachineFailure(illegalFunctionCall);
+Refusal Screen::captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) const {
+  if (!onScreen(x1, y1) || !onScreen(x2, y2)) return illegalFunctionCall;
   const int left = std::min(x1, x2);
   const int top = std::min(y1, y2);
   SpriteImage captured;
   captured.capacity = image.capacity;
   captured.width = std::abs(x2 - x1) + 1;
   captured.height = std::abs(y2 - y1) + 1;
-  if (captured.packedSize() > image.capacity) throw MachineFailure(illegalFunctionCall);
+  if (captured.packedSize() > image.capacity) return illegalFunctionCall;
 
   captured.pixels.resize(static_cast<std::size_t>(captured.width * captured.height));
   auto out = captured.pixels.begin();
@@ -34,8 +33,7 @@ void Screen::captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) co
     out = std::copy(row, row + captured.width, out);
   }
   image = std::move(captured);
+  return nullptr;
 }
-
-void Screen::refuseImage() { throw MachineFailure(illegalFunctionCall); }
 
 }  // namespace varlok

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/failure.hpp"
 #include "platform/keys.hpp"
 
 namespace varlok {
@@ -28,15 +27,15 @@ bool Keyboard::type(std::string key) {
   return true;
 }
 
-std::string Keyboard::poll() {
-  if (polls_ >= maxPolls_) throw ProgramEnd{"maxPolls"};
+std::optional<std::string> Keyboard::poll() {
+  if (polls_ >= maxPolls_) return std::nullopt;
   while (replayNext_ && replayNext_->poll <= polls_ + 1) {
     type(std::move(replayNext_->key));
     replayNext_.reset();
     if (!replay_.atEnd(replayPlace_)) replayNext_ = replay_.next(replayPlace_);
   }
   ++polls_;
-  if (buffer_.empty()) return {};
+  if (buffer_.empty()) return std::string();
   std::string key = std::move(buffer_.front());
   buffer_.pop_front();
   if (unrecordedWaiting_ > 0) --unrecordedWaiting_;

@@ -27,9 +27,9 @@ class Keyboard {
   // is lost, and so is anything that is no key of the machine's keyboard.
   // Returns whether it was taken.
   bool type(std::string key);
-  // The next key waiting, or "" when none. Throws ProgramEnd{"maxPolls"} in
-  // place of the poll after the last one allowed.
-  std::string poll();
+  // The next key waiting, or "" when none; nothing in place of the poll
+  // after the last one allowed (the run ends there).
+  std::optional<std::string> poll();
   // Every waiting key is dropped (and left out of the recording).
   void flush();
 

@@ -5,116 +5,154 @@
 #include <ctime>
 
 #include "platform/costs.hpp"
-#include "platform/failure.hpp"
 #include "platform/memory_file.hpp"
 #include "platform/time_of_day.hpp"
 
 namespace varlok {
-
-Machine::Machine(Host& host) : host_(&host) {}
 
 void Machine::passFrames(GameTime time) {
   while (time >= nextFrame_) {
     now_ = nextFrame_;
     ++frame_;
     nextFrame_ = frameBoundary(frame_ + 1);
-    sounded_.clear();
-    speaker_.takeSounded(now_, sounded_);
-    host_->frame(screen_, now_, sounded_, keyboard_);
+    if (kept_ == FramesKept::none) {
+      // Nobody takes the sound, but the speaker lets go of what has sounded.
+      unkeptSound_.clear();
+      speaker_.takeSounded(now_, unkeptSound_);
+      continue;
+    }
+    if (frames_.size() == frameCapacity) frames_.erase(frames_.begin());
+    Frame& frame = frames_.emplace_back();
+    frame.at = now_;
+    speaker_.takeSounded(now_, frame.sound);
+    if (kept_ == FramesKept::soundAndPictures) frame.screen = picture();
   }
 }
 
-void Machine::finish(bool lingers) {
-  sounded_.clear();
-  speaker_.takeSounded(now_, sounded_);
-  host_->finish(screen_, now_, sounded_, lingers);
+std::shared_ptr<const Screen> Machine::picture() {
+  if (!picture_ || picture_->version() != screen_.version()) picture_ = std::make_shared<const Screen>(screen_);
+  return picture_;
+}
+
+Frame Machine::lastFrame() {
+  Frame frame;
+  frame.at = now_;
+  speaker_.takeSounded(now_, frame.sound);
+  frame.screen = std::make_shared<const Screen>(screen_);
+  return frame;
+}
+
+void Machine::fail(Refusal message, std::string detail) {
+  if (!running()) return;
+  failure_ = MachineFailure{message, std::move(detail)};
+  end_ = End::error;
+  // The machine prints its message where the cursor stands.
+  screen_.printText(message, true);
 }
 
 // Display ---------------------------------------------------------------
 
 void Machine::setTextMode() {
+  if (!running()) return;
   charge(cost::operation);
   screen_.setTextMode();
 }
 
 void Machine::setGraphicsMode(int monochrome) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.setGraphicsMode(monochrome);
+  refuse(screen_.setGraphicsMode(monochrome));
 }
 
 void Machine::clearScreen() {
+  if (!running()) return;
   charge(cost::operation);
   screen_.clear();
 }
 
 void Machine::setTextColour(int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.setTextColour(colour);
+  refuse(screen_.setTextColour(colour));
 }
 
 void Machine::setPalette(int background, int palette) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.setPalette(background, palette);
+  refuse(screen_.setPalette(background, palette));
 }
 
 void Machine::locate(int row, int column) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.locate(row, column);
+  refuse(screen_.locate(row, column));
 }
 
 void Machine::printText(std::string_view text, bool endLine) {
+  if (!running()) return;
   charge(cost::operation + cost::printedCharacter * static_cast<GameTime>(text.size()));
   screen_.printText(text, endLine);
 }
 
 void Machine::printNumber(float value, bool endLine) {
+  if (!running()) return;
   charge(cost::operation + cost::printedCharacter * 8);
   screen_.printNumber(value, endLine);
 }
 
 void Machine::setPixel(int x, int y, int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.setPixel(x, y, colour);
+  refuse(screen_.setPixel(x, y, colour));
 }
 
 void Machine::drawLine(int x1, int y1, int x2, int y2, int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.drawLine(x1, y1, x2, y2, colour);
+  refuse(screen_.drawLine(x1, y1, x2, y2, colour));
 }
 
 void Machine::drawLine(int x2, int y2, int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.drawLineTo(x2, y2, colour);
+  refuse(screen_.drawLineTo(x2, y2, colour));
 }
 
 void Machine::fillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.fillBox(x1, y1, x2, y2, colour);
+  refuse(screen_.fillBox(x1, y1, x2, y2, colour));
 }
 
 void Machine::drawCircle(int cx, int cy, int radius, int colour) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.drawCircle(cx, cy, radius, colour);
+  refuse(screen_.drawCircle(cx, cy, radius, colour));
 }
 
 void Machine::drawCircle(int cx, int cy, int radius, int colour, float start, float end) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.drawArc(cx, cy, radius, colour, start, end);
+  refuse(screen_.drawArc(cx, cy, radius, colour, start, end));
 }
 
 void Machine::floodFill(int x, int y, int paint, int border) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.floodFill(x, y, paint, border);
+  refuse(screen_.floodFill(x, y, paint, border));
 }
 
 void Machine::captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) {
+  if (!running()) return;
   charge(cost::operation);
-  screen_.captureImage(x1, y1, x2, y2, image);
+  refuse(screen_.captureImage(x1, y1, x2, y2, image));
 }
 
 void Machine::putImage(int x, int y, const SpriteImage& image) {
+  if (!running()) [[unlikely]]
+    return;
   charge(cost::putImageByte * image.packedSize());
-  screen_.putImage(x, y, image);
+  refuse(screen_.putImage(x, y, image));
 }
 
 // Sound -----------------------------------------------------------------
@@ -125,17 +163,21 @@ void Machine::queueSound(const SoundEntry& entry) {
 }
 
 void Machine::playTune(std::string_view tune) {
+  if (!running()) return;
   charge(cost::operation);
   std::array<SoundEntry, 2> entries;
   for (const TuneCommand& command : tunes_.read(tune)) {
     const int count = playTuneCommand(command, music_, entries);
+    if (count < 0) return fail(illegalFunctionCall);
     for (int entry = 0; entry < count; ++entry) queueSound(entries[static_cast<std::size_t>(entry)]);
   }
 }
 
 void Machine::playTone(int hz, float ticks) {
+  if (!running()) return;
   charge(cost::operation);
   const int units = toneUnits(hz, ticks);
+  if (units < 0) return fail(illegalFunctionCall);
   if (units == 0) {
     speaker_.stop(now_);
     return;
@@ -145,12 +187,16 @@ void Machine::playTone(int hz, float ticks) {
 
 // Keyboard --------------------------------------------------------------
 
-std::string Machine::pollKey() {
+std::optional<std::string> Machine::pollKey() {
+  if (!running()) return std::nullopt;
   charge(cost::pollKey);
-  return keyboard_.poll();
+  std::optional<std::string> key = keyboard_.poll();
+  if (!key) end_ = End::maxPolls;
+  return key;
 }
 
 void Machine::flushKeyboard() {
+  if (!running()) return;
   charge(cost::operation);
   keyboard_.flush();
 }
@@ -158,6 +204,7 @@ void Machine::flushKeyboard() {
 // Clock and random numbers ------------------------------------------------
 
 std::string Machine::timeOfDay() {
+  if (!running()) return formatTimeOfDay(0);
   charge(cost::operation);
   using namespace std::chrono;
   const auto wall = system_clock::now();
@@ -177,11 +224,13 @@ std::string Machine::timeOfDay() {
 }
 
 void Machine::seedRandom(RandomState& random, std::int16_t n) {
+  if (!running()) return;
   charge(cost::operation);
   random.seed(n);
 }
 
 float Machine::nextRandom(RandomState& random) {
+  if (!running()) return 0.0f;
   charge(cost::operation);
   return random.next();
 }
@@ -189,53 +238,74 @@ float Machine::nextRandom(RandomState& random) {
 // Files -----------------------------------------------------------------
 
 void Machine::openRecordFile(int file, const std::string& name, int recordLength) {
+  if (!running()) return;
   charge(cost::operation);
+  if (recordLength < 1) return fail(illegalFunctionCall);
   if (memoryFiles_.contains(name)) {
-    if (recordLength < 1) throw MachineFailure(illegalFunctionCall);
     files_[file] = {nullptr, name, recordLength};
     return;
   }
   const auto placed = filePaths_.find(name);
   const std::string& path = placed == filePaths_.end() ? name : placed->second;
-  files_[file] = {std::make_shared<RecordFile>(path, recordLength, *seam_), name, recordLength};
+  auto disk = std::make_shared<RecordFile>(path, recordLength, *seam_);
+  if (const auto& failed = disk->openFailure()) return fail(failed->message.c_str(), failed->detail);
+  files_[file] = {std::move(disk), name, recordLength};
 }
 
-Machine::OpenFile& Machine::openFile(int file) {
+Machine::OpenFile* Machine::openFile(int file) {
   const auto open = files_.find(file);
-  if (open == files_.end()) throw MachineFailure(illegalFunctionCall);
-  return open->second;
+  return open == files_.end() ? nullptr : &open->second;
 }
 
 void Machine::readRecord(int file, int record, std::span<std::uint8_t> buffer) {
+  if (!running()) return;
   charge(cost::operation);
-  const OpenFile& open = openFile(file);
-  if (open.disk) {
-    open.disk->read(record, buffer);
+  const OpenFile* open = openFile(file);
+  if (open == nullptr) return fail(illegalFunctionCall);
+  if (open->disk) {
+    if (const auto failed = open->disk->read(record, buffer)) fail(failed->message.c_str(), failed->detail);
   } else {
-    readMemoryRecord(memoryFiles_.at(open.name), open.recordLength, record, buffer);
+    refuse(readMemoryRecord(memoryFiles_.at(open->name), open->recordLength, record, buffer));
   }
 }
 
-void Machine::writeRecord(int file, int record, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
-  charge(cost::operation);
-  const OpenFile& open = openFile(file);
-  if (open.disk) {
-    open.disk->write(record, buffer, keep);
-  } else {
-    // A file in memory is this machine's alone: no other copy writes it.
-    writeMemoryRecord(memoryFiles_.at(open.name), open.recordLength, record, buffer);
+bool Machine::writeRecord(int file, int record, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
+  if (!running()) return true;
+  const OpenFile* open = openFile(file);
+  if (open == nullptr) {
+    charge(cost::operation);
+    fail(illegalFunctionCall);
+    return true;
   }
+  if (!open->disk) {
+    charge(cost::operation);
+    // A file in memory is this machine's alone: no other copy writes it.
+    refuse(writeMemoryRecord(memoryFiles_.at(open->name), open->recordLength, record, buffer));
+    return true;
+  }
+  const WriteResult written = open->disk->write(record, buffer, keep);
+  if (written.busy) return false;
+  charge(cost::operation);
+  if (written.failure) fail(written.failure->message.c_str(), written.failure->detail);
+  return true;
 }
 
 // Waits and the end -------------------------------------------------------
 
-void Machine::delay(int units) { charge(cost::operation + cost::delayUnit * units); }
+void Machine::delay(int units) {
+  if (!running()) return;
+  charge(cost::operation + cost::delayUnit * units);
+}
 
-void Machine::countingPause(int passes) { charge(cost::pausePass * passes); }
+void Machine::countingPause(int passes) {
+  if (!running()) return;
+  charge(cost::pausePass * passes);
+}
 
-void Machine::endProgram(const std::string& why) {
+void Machine::endProgram(End why) {
+  if (!running()) return;
   charge(cost::operation);
-  throw ProgramEnd{why};
+  end_ = why;
 }
 
 }  // namespace varlok

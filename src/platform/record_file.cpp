@@ -10,10 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <vector>
-
-#include "platform/failure.hpp"
 
 namespace varlok {
 namespace {
@@ -47,26 +44,19 @@ int readZeroFilled(int fd, long offset, std::span<std::uint8_t> out) {
   return 0;
 }
 
-// Held for the time of a write. Another copy of the game holds it only for
-// its own write, so the wait is short; one that stays locked longer than
-// `patience` is reported. A file that cannot be locked at all (some devices
-// and network filesystems) is written without.
+// Held for the time of a write, never waited for: while another program
+// holds it the write is tried again later, and the game's host stays awake
+// meanwhile. A file that cannot be locked at all (some devices and network
+// filesystems) is written without.
 class WriteLock {
  public:
-  static constexpr auto patience = std::chrono::seconds(10);
-
   explicit WriteLock(int fd) : fd_(fd) {
-    const auto giveUp = std::chrono::steady_clock::now() + patience;
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return;
-      if (std::chrono::steady_clock::now() > giveUp) {
-        waitedEnough_ = false;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    held_ = true;
+    int locked = 0;
+    do {
+      locked = flock(fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    held_ = locked == 0;
+    busy_ = locked != 0 && errno == EWOULDBLOCK;
   }
   ~WriteLock() {
     if (held_) flock(fd_, LOCK_UN);
@@ -74,13 +64,13 @@ class WriteLock {
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
 
-  // False when another program kept the file locked all that time.
-  bool waitedEnough() const { return waitedEnough_; }
+  // Another program holds the lock.
+  bool busy() const { return busy_; }
 
  private:
   int fd_;
   bool held_ = false;
-  bool waitedEnough_ = true;
+  bool busy_ = false;
 };
 
 // After a failed write: the bytes the file had in the block go back, and a
@@ -104,39 +94,45 @@ const FileWriteSeam& systemFileWrites() { return systemSeam; }
 
 RecordFile::RecordFile(const std::string& path, int recordLength, const FileWriteSeam& seam)
     : path_(path), recordLength_(recordLength), seam_(seam) {
-  if (recordLength < 1) throw MachineFailure(illegalFunctionCall);
+  if (recordLength < 1) {
+    openFailure_ = MachineFailure{illegalFunctionCall, {}};
+    return;
+  }
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) fail(tooManyFiles, errno);
+  if (fd_ < 0) openFailure_ = failure(tooManyFiles, errno);
 }
 
-RecordFile::~RecordFile() { close(fd_); }
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) close(fd_);
+}
 
-void RecordFile::read(int n, std::span<std::uint8_t> buffer) const {
-  if (n < 1) throw MachineFailure(illegalFunctionCall);
+std::optional<MachineFailure> RecordFile::read(int n, std::span<std::uint8_t> buffer) const {
+  if (n < 1) return MachineFailure{illegalFunctionCall, {}};
   if (buffer.size() != static_cast<std::size_t>(recordLength_)) throw std::invalid_argument("record buffer size");
   if (const int error = readZeroFilled(fd_, static_cast<long>(n - 1) * recordLength_, buffer)) {
-    fail(deviceIoError, error);
+    return failure(deviceIoError, error);
   }
+  return std::nullopt;
 }
 
-void RecordFile::write(int n, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
-  if (n < 1) throw MachineFailure(illegalFunctionCall);
+WriteResult RecordFile::write(int n, std::span<const std::uint8_t> buffer, const KeepStored& keep) {
+  if (n < 1) return {false, MachineFailure{illegalFunctionCall, {}}};
   if (buffer.size() != static_cast<std::size_t>(recordLength_)) throw std::invalid_argument("record buffer size");
 
   const WriteLock lock(fd_);
-  if (!lock.waitedEnough()) throw MachineFailure(deviceIoError, path_ + ": locked by another program");
+  if (lock.busy()) return {true, std::nullopt};
 
   // The whole blocks that hold the record, as the file has them now.
   const long offset = static_cast<long>(n - 1) * recordLength_;
   const long blockStart = offset / blockSize * blockSize;
   const long blockEnd = (offset + recordLength_ + blockSize - 1) / blockSize * blockSize;
   std::vector<std::uint8_t> old(static_cast<std::size_t>(blockEnd - blockStart));
-  if (const int error = readZeroFilled(fd_, blockStart, old)) fail(deviceIoError, error);
+  if (const int error = readZeroFilled(fd_, blockStart, old)) return {false, failure(deviceIoError, error)};
   const auto stored = std::span<const std::uint8_t>(old).subspan(static_cast<std::size_t>(offset - blockStart),
                                                                  static_cast<std::size_t>(recordLength_));
-  if (keep && keep(stored)) return;
+  if (keep && keep(stored)) return {};
   struct stat status {};
-  if (fstat(fd_, &status) != 0) fail(deviceIoError, errno);
+  if (fstat(fd_, &status) != 0) return {false, failure(deviceIoError, errno)};
   const long oldSize = static_cast<long>(status.st_size);
 
   std::vector<std::uint8_t> block = old;
@@ -149,22 +145,22 @@ void RecordFile::write(int n, std::span<const std::uint8_t> buffer, const KeepSt
   } while (reserved == EINTR);
   if (reserved != 0 && !cannotReserve(reserved)) {
     putBack(fd_, old, blockStart, oldSize);
-    fail(isDiskFull(reserved) ? diskFull : deviceIoError, reserved);
+    return {false, failure(isDiskFull(reserved) ? diskFull : deviceIoError, reserved)};
   }
 
   long written = 0;
   do {
     written = seam_.writeAt(fd_, block.data(), block.size(), blockStart);
   } while (written < 0 && errno == EINTR);
-  if (written == static_cast<long>(block.size())) return;
+  if (written == static_cast<long>(block.size())) return {};
   // A short write with no error reported is the disk running full.
   const int error = written < 0 ? errno : ENOSPC;
   putBack(fd_, old, blockStart, oldSize);
-  fail(isDiskFull(error) ? diskFull : deviceIoError, error);
+  return {false, failure(isDiskFull(error) ? diskFull : deviceIoError, error)};
 }
 
-void RecordFile::fail(const char* message, int error) const {
-  throw MachineFailure(message, path_ + ": " + std::strerror(error));
+MachineFailure RecordFile::failure(Refusal message, int error) const {
+  return {message, path_ + ": " + std::strerror(error)};
 }
 
 }  // namespace varlok

@@ -1,6 +1,5 @@
 #include "platform/screen.hpp"
 
-#include "platform/failure.hpp"
 #include "platform/glyphs.hpp"
 
 namespace varlok {
@@ -14,14 +13,15 @@ void Screen::setTextMode() {
   ++version_;
 }
 
-void Screen::setGraphicsMode(int monochrome) {
-  if (monochrome != 0 && monochrome != 1) throw MachineFailure(illegalFunctionCall);
+Refusal Screen::setGraphicsMode(int monochrome) {
+  if (monochrome != 0 && monochrome != 1) return illegalFunctionCall;
   mode_ = ScreenMode::graphics;
   monochrome_ = monochrome == 1;
   pixels_.fill(0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++version_;
+  return nullptr;
 }
 
 void Screen::clear() {
@@ -35,25 +35,26 @@ void Screen::clear() {
   ++version_;
 }
 
-void Screen::setTextColour(int colour) {
-  if (colour < 0 || colour > 31) throw MachineFailure(illegalFunctionCall);
+Refusal Screen::setTextColour(int colour) {
+  if (colour < 0 || colour > 31) return illegalFunctionCall;
   textColour_ = colour;
   ++version_;
+  return nullptr;
 }
 
-void Screen::setPalette(int background, int palette) {
-  if (background < 0 || background > 255 || palette < 0 || palette > 255) {
-    throw MachineFailure(illegalFunctionCall);
-  }
+Refusal Screen::setPalette(int background, int palette) {
+  if (background < 0 || background > 255 || palette < 0 || palette > 255) return illegalFunctionCall;
   background_ = background;
   palette_ = palette;
   ++version_;
+  return nullptr;
 }
 
-void Screen::locate(int row, int column) {
-  if (row < 1 || row > rows || column < 1 || column > columns) throw MachineFailure(illegalFunctionCall);
+Refusal Screen::locate(int row, int column) {
+  if (row < 1 || row > rows || column < 1 || column > columns) return illegalFunctionCall;
   cursorRow_ = row;
   cursorColumn_ = column;
+  return nullptr;
 }
 
 void Screen::render(std::array<std::uint8_t, width * height>& out, bool blinkOn) const {

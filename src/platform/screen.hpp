@@ -1,14 +1,16 @@
 #pragma once
 // The colour graphics adapter's two screens: the 40x25 text screen and the
 // 320x200 four-colour graphics screen, with one cursor, the pen colour and the
-// graphics point. Every operation changes the screen at once; arguments out of
-// range throw MachineFailure with the machine's message. Nothing here costs
-// game time: the Machine charges its cost table around these calls.
+// graphics point. Every operation changes the screen at once; one given
+// arguments out of range changes nothing and returns the machine's message
+// (a Refusal), otherwise nothing. Nothing here costs game time: the Machine
+// charges its cost table around these calls.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "platform/failure.hpp"
 #include "platform/pixel_rows.hpp"
 #include "platform/sprite_image.hpp"
 
@@ -32,28 +34,28 @@ class Screen {
 
   // Mode changes and clearing (the title and the graphics set-up).
   void setTextMode();
-  void setGraphicsMode(int monochrome);
+  [[nodiscard]] Refusal setGraphicsMode(int monochrome);
   void clear();
-  void setTextColour(int colour);
-  void setPalette(int background, int palette);
+  [[nodiscard]] Refusal setTextColour(int colour);
+  [[nodiscard]] Refusal setPalette(int background, int palette);
 
   // Text at the cursor, on whichever screen is showing.
-  void locate(int row, int column);
+  [[nodiscard]] Refusal locate(int row, int column);
   void printText(std::string_view text, bool endLine);
   void printNumber(float value, bool endLine);
 
   // Drawing on the graphics screen (sprite building and the playfield).
-  void setPixel(int x, int y, int colour);
-  void drawLine(int x1, int y1, int x2, int y2, int colour);
-  void drawLineTo(int x2, int y2, int colour);  // starts at the graphics point
-  void fillBox(int x1, int y1, int x2, int y2, int colour);
-  void drawCircle(int cx, int cy, int radius, int colour);
-  void drawArc(int cx, int cy, int radius, int colour, float start, float end);
-  void floodFill(int x, int y, int paint, int border);
+  [[nodiscard]] Refusal setPixel(int x, int y, int colour);
+  [[nodiscard]] Refusal drawLine(int x1, int y1, int x2, int y2, int colour);
+  [[nodiscard]] Refusal drawLineTo(int x2, int y2, int colour);  // starts at the graphics point
+  [[nodiscard]] Refusal fillBox(int x1, int y1, int x2, int y2, int colour);
+  [[nodiscard]] Refusal drawCircle(int cx, int cy, int radius, int colour);
+  [[nodiscard]] Refusal drawArc(int cx, int cy, int radius, int colour, float start, float end);
+  [[nodiscard]] Refusal floodFill(int x, int y, int paint, int border);
 
   // Images: every moving object is drawn and erased with putImage.
-  void captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) const;
-  void putImage(int x, int y, const SpriteImage& image);
+  [[nodiscard]] Refusal captureImage(int x1, int y1, int x2, int y2, SpriteImage& image) const;
+  [[nodiscard]] Refusal putImage(int x, int y, const SpriteImage& image);
 
   // What hosts, dumps and tests read.
   ScreenMode mode() const { return mode_; }
@@ -84,10 +86,9 @@ class Screen {
   void newLine();
   void scrollUp();
   void blankRows(int firstRow, int lastRow);  // text cells, in the current colours
-  void usePen(int colour);                    // a colour of 4 or more keeps the pen as it is
+  [[nodiscard]] Refusal usePen(int colour);                    // a colour of 4 or more keeps the pen as it is
   void plot(int x, int y);                    // with the pen colour, skipping points off the screen
   void traceCircle(int cx, int cy, int radius, int n, int first, int last);
-  [[noreturn]] static void refuseImage();  // out of line: the busy path stays small
 
   ScreenMode mode_ = ScreenMode::text;
   bool monochrome_ = false;
@@ -104,15 +105,16 @@ class Screen {
   std::array<TextCell, rows * columns> cells_{};
 };
 
-inline void Screen::putImage(int x, int y, const SpriteImage& image) {
+inline Refusal Screen::putImage(int x, int y, const SpriteImage& image) {
   const int w = image.width;
   const int h = image.height;
   if (x < 0 || y < 0 || w < 0 || h < 0 || w > width - x || h > height - y ||
-      image.pixels.size() != static_cast<std::size_t>(w * h)) {
-    refuseImage();
+      image.pixels.size() != static_cast<std::size_t>(w * h)) [[unlikely]] {
+    return illegalFunctionCall;
   }
   pixel_rows::xorRectangle(pixels_.data() + y * width + x, width, image.pixels.data(), w, h);
   ++version_;
+  return nullptr;
 }
 
 }  // namespace varlok

@@ -25,8 +25,6 @@ constexpr int wholeNoteUnits = 139'776;
 // here instead of overflowing.
 constexpr int numberCeiling = 100'000;
 
-[[noreturn]] void illegal() { throw MachineFailure(illegalFunctionCall); }
-
 class TuneReader {
  public:
   explicit TuneReader(std::string_view text) : text_(text) {}
@@ -50,18 +48,18 @@ class TuneReader {
     return true;
   }
 
-  // A command's number in [low, high]; blanks between its digits are skipped
-  // like everywhere else.
+  // A command's number in [low, high], or `none`; blanks between its digits
+  // are skipped like everywhere else.
+  static constexpr int none = -1;
   int number(int low, int high) {
     skipBlanks();
-    if (at_ == text_.size() || !isDigit(text_[at_])) illegal();
+    if (at_ == text_.size() || !isDigit(text_[at_])) return none;
     int value = 0;
     while (at_ < text_.size() && (isDigit(text_[at_]) || isBlank(text_[at_]))) {
       if (isDigit(text_[at_]) && value < numberCeiling) value = value * 10 + (text_[at_] - '0');
       ++at_;
     }
-    if (value < low || value > high) illegal();
-    return value;
+    return value < low || value > high ? none : value;
   }
 
  private:
@@ -75,32 +73,39 @@ class TuneReader {
   std::size_t at_ = 0;
 };
 
-// The semitone of a note letter with its optional sharp or flat.
-int readSemitone(char letter, TuneReader& reader) {
+constexpr TuneCommand unplayable{TuneCommand::Kind::unplayable, 0};
+
+// A note letter with its optional sharp or flat; B and E have no sharp, C
+// and F no flat.
+TuneCommand readNote(char letter, TuneReader& reader) {
   const int natural = letterSemitone[static_cast<std::size_t>(letter - 'A')];
   if (reader.take('+') || reader.take('#')) {
-    if (letter == 'B' || letter == 'E') illegal();
-    return natural + 1;
+    if (letter == 'B' || letter == 'E') return unplayable;
+    return {TuneCommand::Kind::note, natural + 1};
   }
   if (reader.take('-')) {
-    if (letter == 'C' || letter == 'F') illegal();
-    return natural - 1;
+    if (letter == 'C' || letter == 'F') return unplayable;
+    return {TuneCommand::Kind::note, natural - 1};
   }
-  return natural;
+  return {TuneCommand::Kind::note, natural};
+}
+
+TuneCommand numbered(TuneCommand::Kind kind, int number) {
+  return number == TuneReader::none ? unplayable : TuneCommand{kind, number};
 }
 
 TuneCommand readCommand(int command, TuneReader& reader) {
   using Kind = TuneCommand::Kind;
-  if (command >= 'A' && command <= 'G') return {Kind::note, readSemitone(static_cast<char>(command), reader)};
-  if (command == 'O') return {Kind::octave, reader.number(0, topOctaveNumber)};
-  if (command == 'T') return {Kind::tempo, reader.number(32, 255)};
-  if (command == 'L') return {Kind::length, reader.number(1, 64)};
+  if (command >= 'A' && command <= 'G') return readNote(static_cast<char>(command), reader);
+  if (command == 'O') return numbered(Kind::octave, reader.number(0, topOctaveNumber));
+  if (command == 'T') return numbered(Kind::tempo, reader.number(32, 255));
+  if (command == 'L') return numbered(Kind::length, reader.number(1, 64));
   if (command == 'M') {
     const int mode = reader.next();
     if (mode == 'F') return {Kind::foreground, 0};
     if (mode == 'B') return {Kind::background, 0};
   }
-  illegal();
+  return unplayable;
 }
 
 }  // namespace
@@ -113,12 +118,9 @@ int notePitch(int semitone, int octave) {
 std::vector<TuneCommand> readTune(std::string_view tune) {
   std::vector<TuneCommand> commands;
   TuneReader reader(tune);
-  try {
-    for (int command = reader.next(); command != TuneReader::end; command = reader.next()) {
-      commands.push_back(readCommand(command, reader));
-    }
-  } catch (const MachineFailure&) {
-    commands.push_back({TuneCommand::Kind::unplayable, 0});
+  for (int command = reader.next(); command != TuneReader::end; command = reader.next()) {
+    commands.push_back(readCommand(command, reader));
+    if (commands.back() == unplayable) break;
   }
   return commands;
 }
@@ -149,20 +151,22 @@ int playTuneCommand(const TuneCommand& command, MusicState& state, std::array<So
     case TuneCommand::Kind::unplayable:
       break;
   }
-  illegal();
+  return -1;
 }
 
-void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play) {
+Refusal playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play) {
   std::array<SoundEntry, 2> entries;
   for (const TuneCommand& command : readTune(tune)) {
     const int count = playTuneCommand(command, state, entries);
+    if (count < 0) return illegalFunctionCall;
     for (int entry = 0; entry < count; ++entry) play(entries[static_cast<std::size_t>(entry)]);
   }
+  return nullptr;
 }
 
 int toneUnits(int hz, float ticks) {
-  if (hz < lowestToneHz || hz > highestToneHz) illegal();
-  if (!(ticks >= 0.0f) || ticks >= 65'536.0f) illegal();
+  if (hz < lowestToneHz || hz > highestToneHz) return -1;
+  if (!(ticks >= 0.0f) || ticks >= 65'536.0f) return -1;
   // 32 x ticks is exact in single precision; the queue counts at most 65535 units.
   return static_cast<int>(std::min(std::round(32.0f * ticks), 65'535.0f));
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.hpp"
+
 namespace varlok {
 
 struct MusicState {
@@ -42,24 +44,24 @@ std::vector<TuneCommand> readTune(std::string_view tune);
 
 // Plays one command: updates the music state and writes the entries a note
 // queues (its sound, then its silence when there is one) to `entries`.
-// Returns how many it wrote. An `unplayable` command throws
-// MachineFailure("Illegal function call").
+// Returns how many it wrote, or -1 for an `unplayable` command, which the
+// machine refuses with "Illegal function call".
 int playTuneCommand(const TuneCommand& command, MusicState& state, std::array<SoundEntry, 2>& entries);
 
 // Plays a tune: updates the music state and hands each entry to `play` in
-// order, switching `state.background` where MF or MB stands. Throws
-// MachineFailure("Illegal function call") at the first thing it cannot play;
-// what came before has been played.
-void playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play);
+// order, switching `state.background` where MF or MB stands. Stops with
+// "Illegal function call" at the first thing it cannot play; what came before
+// has been played.
+Refusal playTuneText(std::string_view tune, MusicState& state, const std::function<void(const SoundEntry&)>& play);
 
 // The machine plays tones from 37 Hz up to 32767 Hz, the largest positive
 // 16-bit number.
 inline constexpr int lowestToneHz = 37;
 inline constexpr int highestToneHz = 32'767;
 
-// playTone's duration in clock ticks as queue units (halves away from zero).
-// Throws for a frequency outside the tones the machine plays or a duration of
-// 65536 ticks or more.
+// playTone's duration in clock ticks as queue units (halves away from zero),
+// or -1 for a frequency outside the tones the machine plays or a duration of
+// 65536 ticks or more, which the machine refuses as an illegal call.
 int toneUnits(int hz, float ticks);
 
 }  // namespace varlok

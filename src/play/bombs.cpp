@@ -10,11 +10,11 @@ void launch(Machine& m, GameState& s, int k) {
   m.playTune(s.tuneBombDrop);
   s.bombActive[k] = 1;
   s.bombX[k] = s.batX[k];
-  s.bombY[k] = add16(s.batY[k], 15);
+  s.bombY[k] = add16(m, s.batY[k], 15);
   m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
   // Shared by every bomb in the air: each launch changes them all.
-  s.bombDY = roundToInt16(m.nextRandom(s.random) * static_cast<float>(s.batCount) * 0.5f + 3.0f);
-  s.bombDrift = roundToInt16(static_cast<float>(k) * 0.5f + 1.0f);
+  s.bombDY = roundToInt16(m, m.nextRandom(s.random) * static_cast<float>(s.batCount) * 0.5f + 3.0f);
+  s.bombDrift = roundToInt16(m, static_cast<float>(k) * 0.5f + 1.0f);
 }
 
 }  // namespace
@@ -27,10 +27,10 @@ TickResult bombStep(Machine& m, GameState& s, int k) {
   }
 
   m.putImage(s.bombX[k], s.bombY[k], s.imgBomb);
-  s.bombY[k] = add16(s.bombY[k], s.bombDY);
+  s.bombY[k] = add16(m, s.bombY[k], s.bombDY);
   if (k > 4) {
     const int towardsCannon = s.cannonX > s.bombX[k] ? 1 : s.cannonX < s.bombX[k] ? -1 : 0;
-    s.bombX[k] = add16(s.bombX[k], towardsCannon * s.bombDrift);
+    s.bombX[k] = add16(m, s.bombX[k], towardsCannon * s.bombDrift);
   }
 
   if (s.bombY[k] >= 180) {

@@ -39,11 +39,11 @@ void slideStep(Machine& m, const GameState& s) {
 
 void playDestruction(Machine& m, GameState& s) {
   m.playTune("MF");  // the animation is paced by its own tones
-  for (; s.cannonX >= 1; s.cannonX = add16(s.cannonX, -5)) slideStep(m, s);
+  for (; s.cannonX >= 1; s.cannonX = add16(m, s.cannonX, -5)) slideStep(m, s);
   for (int siren = 0; siren < 3; ++siren) {
     for (int k = 1; k <= 91; k += 10) m.playTone(50 * k + 40, 0.5f);
   }
-  for (s.cannonX = 1; s.cannonX <= 150; s.cannonX = add16(s.cannonX, 5)) slideStep(m, s);
+  for (s.cannonX = 1; s.cannonX <= 150; s.cannonX = add16(m, s.cannonX, 5)) slideStep(m, s);
   m.playTune("MB");
 }
 
@@ -51,14 +51,14 @@ void playDestruction(Machine& m, GameState& s) {
 
 void noiseBurst(Machine& m, GameState& s) {
   for (int tone = 0; tone < 100; ++tone) {
-    m.playTone(roundHalfUpToInt16(m.nextRandom(s.random) * 100.0f + 40.0f), 0.1f);
+    m.playTone(roundHalfUpToInt16(m, m.nextRandom(s.random) * 100.0f + 40.0f), 0.1f);
   }
 }
 
 TickResult loseCannon(Machine& m, GameState& s) {
   clearSky(m, s);
   toggleServedBatsBomb(m, s);
-  s.guns = add16(s.guns, -1);
+  s.guns = add16(m, s.guns, -1);
 
   if (s.guns == 0) {
     if (s.shotActive == 1.0f) m.putImage(s.shotX, s.shotY, s.imgShot);

@@ -3,6 +3,7 @@
 #include "picture/status_line.hpp"
 #include "play/intruders.hpp"
 #include "play/swarm.hpp"
+#include "state/key_in.hpp"
 #include "state/numbers.hpp"
 
 namespace varlok {
@@ -10,33 +11,15 @@ namespace {
 
 void giveExtraGun(Machine& m, GameState& s) {
   m.playTune(s.tuneExtraGun);
-  s.guns = add16(s.guns, 1);
+  s.guns = add16(m, s.guns, 1);
   statusLine::printExtraGun(m, s);
   s.nextBonus = s.nextBonus + 50000.0f;
 }
 
-void readKeyboard(Machine& m, GameState& s) {
-  s.keyIn = m.pollKey();
-  if (!s.keyIn.empty()) s.lastKey = s.keyIn.back();
-
-  if (s.lastKey == "P" || s.lastKey == "p") {
-    do {
-      s.keyIn = m.pollKey();
-    } while (s.keyIn.empty());
-    s.lastKey = s.keyIn.back();
-  }
-
-  // The whole key must be X: an extended key whose scan code reads "X" is not.
-  if (s.keyIn == "X" || s.keyIn == "x") {
-    m.clearScreen();
-    m.endProgram("exit");
-  }
-}
-
 void fire(Machine& m, GameState& s) {
   s.shotActive = 1.0f;
-  s.shotX = add16(s.cannonX, 3);
-  s.shotY = add16(s.cannonY, -5);
+  s.shotX = add16(m, s.cannonX, 3);
+  s.shotY = add16(m, s.cannonY, -5);
   s.shotStep = 15;
   m.putImage(s.shotX, s.shotY, s.imgShot);
   s.lastKey.clear();
@@ -55,7 +38,7 @@ void obeyCommand(Machine& m, GameState& s) {
 
 void moveCannon(Machine& m, GameState& s) {
   m.putImage(s.cannonX, s.cannonY, s.imgCannon);
-  s.cannonX = add16(s.cannonX, s.cannonDX);
+  s.cannonX = add16(m, s.cannonX, s.cannonDX);
   if (s.cannonX < 10) {
     s.cannonX = 310;
   } else if (s.cannonX > 310) {
@@ -70,7 +53,7 @@ void moveShot(Machine& m, GameState& s) {
     return;
   }
   m.putImage(s.shotX, s.shotY, s.imgShot);
-  s.shotY = add16(s.shotY, -s.shotStep);
+  s.shotY = add16(m, s.shotY, -s.shotStep);
   if (s.shotY < 25) {
     s.shotActive = 0.0f;
   } else {
@@ -80,12 +63,31 @@ void moveShot(Machine& m, GameState& s) {
 
 }  // namespace
 
-void playerPhase(Machine& m, GameState& s) {
+Stop readPlayerKey(Machine& m, GameState& s) {
   if (s.score > s.nextBonus) giveExtraGun(m, s);
-  readKeyboard(m, s);
+  if (!pollKeyIn(m, s)) return Stop::ended;
+  if (!s.keyIn.empty()) s.lastKey = s.keyIn.back();
+  return s.lastKey == "P" || s.lastKey == "p" ? Stop::pause : Stop::playerPhase;
+}
+
+Stop pollPause(Machine& m, GameState& s) {
+  if (!pollKeyIn(m, s)) return Stop::ended;
+  if (s.keyIn.empty()) return Stop::pause;
+  s.lastKey = s.keyIn.back();
+  return Stop::playerPhase;
+}
+
+bool obeyPlayerKey(Machine& m, GameState& s) {
+  // The whole key must be X: an extended key whose scan code reads "X" is not.
+  if (s.keyIn == "X" || s.keyIn == "x") {
+    m.clearScreen();
+    m.endProgram(End::exit);
+    return false;
+  }
   obeyCommand(m, s);
   moveCannon(m, s);
   moveShot(m, s);
+  return true;
 }
 
 TickResult swarmTick(Machine& m, GameState& s) {
@@ -102,19 +104,18 @@ TickResult swarmTick(Machine& m, GameState& s) {
   return batStep(m, s);
 }
 
-TickResult playCycle(Machine& m, GameState& s) {
-  playerPhase(m, s);
+Stop play(Machine& m, GameState& s, Stop from) {
+  const Stop read = from == Stop::pause ? pollPause(m, s) : readPlayerKey(m, s);
+  if (read != Stop::playerPhase) return read;
+  if (!obeyPlayerKey(m, s)) return Stop::ended;
+  // Swarm ticks until one hands back to the player or the last gun is lost;
+  // a refusal of the machine stops them too.
   TickResult result;
   do {
     result = swarmTick(m, s);
-  } while (result == TickResult::nextTick);
-  return result;
-}
-
-void frameLoop(Machine& m, GameState& s, PlayWatcher& watcher) {
-  do {
-    watcher.playerPhaseStarts(m, s);
-  } while (playCycle(m, s) == TickResult::toPlayerPhase);
+  } while (result == TickResult::nextTick && m.running());
+  if (!m.running()) return Stop::ended;
+  return result == TickResult::lastGunLost ? Stop::gameOver : Stop::playerPhase;
 }
 
 }  // namespace varlok

@@ -34,7 +34,7 @@ TickResult raiderStep(Machine& m, GameState& s) {
   if (arrives(m, s, 30000.0f, s.raiderActive)) {
     m.playTune(s.tuneRaider);
     s.raiderActive = 1;
-    s.raiderStep = add16(s.batCount, 10);
+    s.raiderStep = add16(m, s.batCount, 10);
     s.raiderX = 1;
     s.raiderY = 20;
     m.putImage(1, 20, s.imgRaider);
@@ -45,10 +45,10 @@ TickResult raiderStep(Machine& m, GameState& s) {
   }
 
   m.putImage(s.raiderX, s.raiderY, s.imgRaider);
-  s.raiderX = add16(s.raiderX, s.raiderStep);
+  s.raiderX = add16(m, s.raiderX, s.raiderStep);
   if (s.raiderX >= 315 - s.raiderStep) {
     s.raiderX = 1;
-    if (s.raiderY < 180) s.raiderY = add16(s.raiderY, 10);
+    if (s.raiderY < 180) s.raiderY = add16(m, s.raiderY, 10);
   }
   m.putImage(s.raiderX, s.raiderY, s.imgRaider);
 
@@ -71,7 +71,7 @@ TickResult diverStep(Machine& m, GameState& s) {
     s.diverActive = 1;
     s.diverX = s.cannonX;
     s.diverY = 20;
-    s.diverDY = roundHalfUpToInt16(m.nextRandom(s.random) * static_cast<float>(s.batCount) + 10.0f);
+    s.diverDY = roundHalfUpToInt16(m, m.nextRandom(s.random) * static_cast<float>(s.batCount) + 10.0f);
     m.putImage(s.diverX, 20, s.imgDiver);
   }
   if (s.diverActive == 0) {
@@ -80,7 +80,7 @@ TickResult diverStep(Machine& m, GameState& s) {
   }
 
   m.putImage(s.diverX, s.diverY, s.imgDiver);
-  s.diverY = add16(s.diverY, s.diverDY);
+  s.diverY = add16(m, s.diverY, s.diverDY);
   m.putImage(s.diverX, s.diverY, s.imgDiver);
 
   if (s.diverY > 179) {

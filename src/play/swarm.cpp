@@ -15,8 +15,8 @@ void startBat(Machine& m, GameState& s, int k) {
   s.batX[k] = 50;
   s.batY[k] = 30;
   const float count = s.batCount;
-  s.batDX[k] = roundToInt16(m.nextRandom(s.random) * count + 5.0f);
-  s.batDY[k] = roundToInt16(m.nextRandom(s.random) * count * 0.5f + 2.0f);
+  s.batDX[k] = roundToInt16(m, m.nextRandom(s.random) * count + 5.0f);
+  s.batDY[k] = roundToInt16(m, m.nextRandom(s.random) * count * 0.5f + 2.0f);
 }
 
 void addWave(Machine& m, GameState& s) {
@@ -25,9 +25,9 @@ void addWave(Machine& m, GameState& s) {
   // count modulo 256 selects the same palette. After 32767 it goes back to 0
   // instead of overflowing: 32768 modulo 256 is 0 too, so the palettes keep
   // taking turns.
-  s.paletteNo = s.paletteNo == INT16_MAX ? std::int16_t{0} : add16(s.paletteNo, 1);
+  s.paletteNo = s.paletteNo == INT16_MAX ? std::int16_t{0} : add16(m, s.paletteNo, 1);
   m.setPalette(0, s.paletteNo % 256);
-  s.batCount = add16(s.batCount, 1);
+  s.batCount = add16(m, s.batCount, 1);
   const int k = s.batCount;
   startBat(m, s, k);
   m.putImage(50, 30, waitingBatImage(s));
@@ -37,8 +37,8 @@ namespace {
 
 void moveBat(Machine& m, GameState& s, int k) {
   m.putImage(s.batX[k], s.batY[k], waitingBatImage(s));
-  s.batX[k] = add16(s.batX[k], s.batDX[k]);
-  s.batY[k] = add16(s.batY[k], s.batDY[k]);
+  s.batX[k] = add16(m, s.batX[k], s.batDX[k]);
+  s.batY[k] = add16(m, s.batY[k], s.batDY[k]);
   // The bounces look only at the position: the bat is drawn where it got to
   // and turns back with its next turn.
   if (s.batX[k] > 280 || s.batX[k] <= 10 + std::abs(s.batDX[k])) s.batDX[k] = static_cast<std::int16_t>(-s.batDX[k]);
@@ -59,7 +59,7 @@ void hitBat(Machine& m, GameState& s, int k) {
 }  // namespace
 
 TickResult batStep(Machine& m, GameState& s) {
-  s.batTurn = add16(s.batTurn, 1);
+  s.batTurn = add16(m, s.batTurn, 1);
   if (s.batTurn > s.batCount) {
     s.batTurn = 1;
     s.wingPhase = s.wingPhase == 1 ? 0 : 1;

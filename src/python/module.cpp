@@ -74,7 +74,7 @@ py::dict infoOf(std::int64_t polls) {
 // or a slice for a list.
 py::dict fields() {
   py::dict places;
-  for (const ObservationField& field : observationFields) {
+  for (const ObservationField& field : observationFields()) {
     const std::string name(field.name);
     if (field.count == 1) {
       places[name.c_str()] = field.offset;

@@ -25,7 +25,7 @@ class TraceOutput final : public Output {
     }
   }
 
-  RunWatcher* watcher() override { return &trace_; }
+  void stopped(const Machine& machine, const GameState& state) override { trace_.stopped(machine, state); }
   void finish(const Machine& machine, const GameState& state, const RunEnd& end) override {
     trace_.runEnds(machine, state, end.why, end.message);
     if (gzip_) gzip_->finish();
@@ -88,10 +88,11 @@ class WavOutput final : public Output {
     }
   }
 
-  void frame(const Screen&, GameTime now, std::span<const ToneSegment> sound) override {
+  FramesKept wants() const override { return FramesKept::sound; }
+  void frame(const Frame& frame) override {
     if (failure()) return;
     try {
-      wav_->add(sound, now);
+      wav_->add(frame.sound, frame.at);
     } catch (const std::runtime_error& error) {
       file_.fail(error.what());
     }
@@ -128,14 +129,15 @@ class VideoOutput final : public Output {
     }
   }
 
-  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound) override {
+  FramesKept wants() const override { return FramesKept::soundAndPictures; }
+  void frame(const Frame& frame) override {
     if (failure()) return;
     try {
-      video_->addSound(sound, now);
+      video_->addSound(frame.sound, frame.at);
       // The end is told at a time past the last boundary, or at it again.
-      if (now == frameBoundary(boundaries_ + 1)) {
+      if (frame.at == frameBoundary(boundaries_ + 1)) {
         ++boundaries_;
-        addPicture(screen, now);
+        addPicture(*frame.screen, frame.at);
       }
     } catch (const std::runtime_error& error) {
       file_.fail(error.what());

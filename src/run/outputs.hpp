@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "host/output_file.hpp"
+#include "platform/frame.hpp"
 #include "platform/machine.hpp"
-#include "run/run.hpp"
+#include "run/description.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
 
@@ -24,13 +26,15 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // What the run shows and plays: at every frame boundary, and once more at
-  // the end with the sound not handed over yet.
-  virtual void frame(const Screen&, GameTime, std::span<const ToneSegment>) {}
+  // What its frames must carry.
+  virtual FramesKept wants() const { return FramesKept::none; }
+  // What the run shows and plays: every frame, and once more at the end
+  // the rest after the last boundary.
+  virtual void frame(const Frame&) {}
+  // After each step of the program (the trace's way in).
+  virtual void stopped(const Machine&, const GameState&) {}
   // The run has ended: complete the file.
   virtual void finish(const Machine& machine, const GameState& state, const RunEnd& end) = 0;
-  // Told of each player phase and game, the trace's way in.
-  virtual RunWatcher* watcher() { return nullptr; }
 
   // The first failure, one line naming the file and the reason.
   const std::optional<std::string>& failure() const { return file_.failure(); }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <utility>
 
-#include "platform/failure.hpp"
+#include "game/high_score.hpp"
+#include "game/program.hpp"
 #include "run/outputs.hpp"
 #include "run/progress.hpp"
 
@@ -64,7 +64,7 @@ void refuseSharedFiles(const RunDescription& d) {
   const Role roles[] = {
       {"--keys", d.keys},
       {"--hiscore", d.hiscoreInMemory   ? ""
-                    : d.hiscore.empty() ? "HISCORE"
+                    : d.hiscore.empty() ? hiscoreName
                                         : d.hiscore},
       {"--trace", d.trace},
       {"--record", d.record},
@@ -85,45 +85,6 @@ void refuseSharedFiles(const RunDescription& d) {
   }
 }
 
-// An output's write failed: the run ends at the frame boundary that finds it.
-struct OutputFailed {
-  std::string message;
-};
-
-// The trace, and whoever else watches the run.
-class Watchers final : public RunWatcher {
- public:
-  void add(RunWatcher* watcher) {
-    if (watcher != nullptr) watchers_.push_back(watcher);
-  }
-  void newGameStarts(const GameState& s) override {
-    for (RunWatcher* w : watchers_) w->newGameStarts(s);
-  }
-  void playerPhaseStarts(const Machine& m, const GameState& s) override {
-    for (RunWatcher* w : watchers_) w->playerPhaseStarts(m, s);
-  }
-  void gameOverBegins(const Machine& m, const GameState& s) override {
-    for (RunWatcher* w : watchers_) w->gameOverBegins(m, s);
-  }
-
- private:
-  std::vector<RunWatcher*> watchers_;
-};
-
-RunEnd playProgram(Machine& machine, GameState& state, RunWatcher& watcher) {
-  try {
-    runProgram(machine, state, watcher);
-  } catch (const ProgramEnd& end) {
-    return {end.why, {}, {}};
-  } catch (const MachineFailure& failure) {
-    // The machine prints its message where the cursor stands.
-    machine.screen().printText(failure.what(), true);
-    return {"error", failure.what(), failure.detail};
-  } catch (const OutputFailed& failed) {
-    return {"error", failed.message, {}};
-  }
-}
-
 const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr<Output>>& outputs) {
   for (const auto& output : outputs) {
     if (output->failure()) return &output->failure();
@@ -132,31 +93,6 @@ const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr
 }
 
 }  // namespace
-
-// Shows every frame to the outputs, then to the host; ends the run at the
-// first frame boundary after an output failed or a signal arrived.
-class Run::Tap final : public Host {
- public:
-  Tap(Host& shown, const std::vector<std::unique_ptr<Output>>& outputs, Progress* progress)
-      : shown_(shown), outputs_(outputs), progress_(progress) {}
-
-  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
-    for (const auto& output : outputs_) output->frame(screen, now, sound);
-    if (progress_ != nullptr) progress_->shown(now, keyboard.polls(), Progress::Clock::now());
-    if (const auto* failure = firstFailure(outputs_)) throw OutputFailed{**failure};
-    if (stopSignal() != 0) throw ProgramEnd{"signal"};
-    shown_.frame(screen, now, sound, keyboard);
-  }
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
-    for (const auto& output : outputs_) output->frame(screen, now, sound);
-    shown_.finish(screen, now, sound, lingers);
-  }
-
- private:
-  Host& shown_;
-  const std::vector<std::unique_ptr<Output>>& outputs_;
-  Progress* progress_;
-};
 
 Run::Run(RunDescription description) : description_(std::move(description)) {
   refuseSharedFiles(description_);
@@ -177,25 +113,40 @@ Run::SoFar Run::soFar() const {
           startingHiscore_};
 }
 
+int Run::play(Host& host, const std::atomic<bool>& stop) {
+  begin(host);
+  while (advance(stop)) {
+  }
+  return finish();
+}
+
 int Run::play(Host& host) {
+  static const std::atomic<bool> neverStopped{false};
+  return play(host, neverStopped);
+}
+
+void Run::begin(Host& host) {
+  host_ = &host;
   // A video may take a while to render.
   if (!description_.video.empty() && description_.showsProgress && Progress::wanted()) {
     progress_ = std::make_unique<Progress>(description_.maxPolls, Progress::Clock::now());
   }
-  tap_ = std::make_unique<Tap>(host, outputs_, progress_.get());
-  machine_ = std::make_unique<Machine>(*tap_);
+  machine_ = std::make_unique<Machine>();
   state_ = std::make_unique<GameState>();
   Machine& machine = *machine_;
 
+  FramesKept kept = host.wants();
+  for (const auto& output : outputs_) kept = std::max(kept, output->wants());
+  machine.keepFrames(kept);
   if (description_.seconds) {
     machine.setSeconds(*description_.seconds);
   } else if (script_ && script_->seconds) {
     machine.setSeconds(*script_->seconds);
   }
-  if (!description_.hiscore.empty()) machine.placeFile("HISCORE", description_.hiscore);
-  if (description_.hiscoreInMemory) machine.holdFileInMemory("HISCORE", *description_.hiscoreInMemory);
+  if (!description_.hiscore.empty()) machine.placeFile(hiscoreName, description_.hiscore);
+  if (description_.hiscoreInMemory) machine.holdFileInMemory(hiscoreName, *description_.hiscoreInMemory);
   if (description_.keepsItsStart) {
-    std::ifstream file(description_.hiscore.empty() ? "HISCORE" : description_.hiscore, std::ios::binary);
+    std::ifstream file(description_.hiscore.empty() ? hiscoreName : description_.hiscore, std::ios::binary);
     if (file) startingHiscore_.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   if (description_.fileWrites != nullptr) machine.setFileWriteSeam(*description_.fileWrites);
@@ -204,23 +155,56 @@ int Run::play(Host& host) {
   if (description_.maxPolls) keyboard.setMaxPolls(*description_.maxPolls);
   if (!description_.record.empty() || description_.keepsItsStart) keyboard.startRecording();
 
-  Watchers watchers;
-  for (const auto& output : outputs_) watchers.add(output->watcher());
-  watchers.add(description_.watcher);
-
   // An output that could not even take its header starts nothing.
-  if (const auto* failure = firstFailure(outputs_)) {
-    end_ = {"error", **failure, {}};
-  } else {
-    end_ = playProgram(machine, *state_, watchers);
+  if (const auto* failure = firstFailure(outputs_)) endWith({End::error, **failure, {}});
+}
+
+void Run::endWith(RunEnd end) {
+  ended_ = true;
+  end_ = std::move(end);
+}
+
+bool Run::advance(const std::atomic<bool>& stop) {
+  if (ended_) return false;
+  Machine& machine = *machine_;
+  GameState& state = *state_;
+  host_->typeKeys(machine.keyboard());
+  step(machine, state);
+  for (const Frame& frame : machine.takeFrames()) {
+    for (const auto& output : outputs_) output->frame(frame);
+    if (progress_) progress_->shown(frame.at, machine.polls(), Progress::Clock::now());
+    host_->present(frame);
+    if (host_->ended()) break;
   }
+  for (const auto& output : outputs_) output->stopped(machine, state);
+
+  if (state.place.stop == Stop::ended) {
+    const std::optional<MachineFailure>& failure = machine.failure();
+    endWith(failure ? RunEnd{End::error, failure->message, failure->detail} : RunEnd{*machine.end(), {}, {}});
+  } else if (const auto* failure = firstFailure(outputs_)) {
+    endWith({End::error, **failure, {}});
+  } else if (stop) {
+    endWith({End::signal, {}, {}});
+  } else if (const std::optional<HostEnd> hostEnd = host_->ended()) {
+    endWith({hostEnd->why, hostEnd->message, {}});
+  } else if (state.place.stop == Stop::hiscoreBusy) {
+    if (!toldWait_) host_->tell("varlok: waiting for the high-score file, which another program holds");
+    toldWait_ = true;
+    host_->wait();
+  }
+  return !ended_;
+}
+
+int Run::finish() {
+  Machine& machine = *machine_;
   if (progress_) progress_->finish(machine.now(), machine.polls(), Progress::Clock::now());
-  if (end_.why == "signal") stoppedBy_ = stopSignal();
-  if (end_.why == "error") {
-    std::cerr << "varlok: " << end_.message << (end_.detail.empty() ? "" : " (" + end_.detail + ")") << '\n';
+  if (end_.why == End::error) {
+    host_->tell("varlok: " + end_.message + (end_.detail.empty() ? "" : " (" + end_.detail + ")"));
   }
+  const Frame last = machine.lastFrame();
+  for (const auto& output : outputs_) output->frame(last);
   // Ended by itself, the program leaves its last picture up a while.
-  machine.finish(end_.why == "error" || end_.why == "farewell");
+  host_->finish(last, end_.why == End::error || end_.why == End::farewell);
 
   // Each failure is told once; one at the end turns the end, as the trace's
   // last line says it, into an error.
@@ -228,11 +212,11 @@ int Run::play(Host& host) {
     if (!output->failure()) output->finish(machine, *state_, end_);
     const auto& failure = output->failure();
     if (failure && *failure != end_.message) {
-      std::cerr << "varlok: " << *failure << '\n';
-      if (end_.why != "error") end_ = {"error", *failure, {}};
+      host_->tell("varlok: " + *failure);
+      if (end_.why != End::error) end_ = {End::error, *failure, {}};
     }
   }
-  return end_.why == "error" ? 1 : 0;
+  return end_.why == End::error ? 1 : 0;
 }
 
 }  // namespace varlok

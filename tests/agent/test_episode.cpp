@@ -126,7 +126,7 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
     };
 
     replay("cut", "--max-polls " + polls + " --dump-screen " + dir.file("cut.pgm"));
-    trace.runEnds(episode.machine(), episode.state(), "maxPolls", "");
+    trace.runEnds(episode.machine(), episode.state(), End::maxPolls, "");
     EXPECT_EQ(test::textOf(dir.file("cut.jsonl")), traced.str());
     const auto screen = episode.screen();
     std::string pgm = "P5\n320 200\n15\n";

@@ -66,8 +66,8 @@ TEST(ExtremeRecords, AreReadExactlyAndShownOnTheStatusLine) {
     EXPECT_EQ(run->state().highScore, c.value);
 
     Screen expected;
-    expected.setGraphicsMode(0);
-    expected.locate(1, 27);
+    ASSERT_EQ(expected.setGraphicsMode(0), nullptr);
+    ASSERT_EQ(expected.locate(1, 27), nullptr);
     expected.printText("HIGH ", false);
     expected.printText(c.shown, false);
     expectSameCells(expected, run->machine().screen(), 1, 27, 5);

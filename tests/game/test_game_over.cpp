@@ -9,6 +9,7 @@
 
 #include "game/game_over.hpp"
 #include "game/high_score.hpp"
+#include "game/program.hpp"
 #include "platform/failure.hpp"
 #include "support/failures.hpp"
 #include "support/rig.hpp"
@@ -39,12 +40,12 @@ struct EndedGame {
     for (const std::string& key : keysAtTheWait) keys.push_back({m.polls() + 1, key});
     m.keyboard().replay(keys);
     m.keyboard().setMaxPolls(m.polls() + 20);
-    try {
-      gameOver(m, s);
-      return "returned";
-    } catch (const ProgramEnd& end) {
-      return end.why;
+    if (beginGameOver(m, s)) storeHighScore(m, s);
+    showGameOver(m);
+    while (m.running()) {
+      if (answerGameOver(m, s)) return "returned";
     }
+    return std::string(nameOf(*m.end()));
   }
   std::vector<unsigned char> file() const { return test::readBytes(dir.file("HISCORE")); }
 };
@@ -116,28 +117,24 @@ TEST(GameOver, ANewHighScoreIsShownAndCheeredWithFiftyTones) {
   EXPECT_EQ(game.rig.tonesToTheEnd(), expected);
 }
 
-TEST(GameOver, AKeyPressedDuringTheTonesIsKept) {
-  // The keyboard was emptied before the tones: a key that arrives while they
-  // sound is kept and answers the wait.
-  struct TypeWhileTonesSound final : Host {
-    void frame(const Screen&, GameTime, std::span<const ToneSegment> sound, Keyboard& k) override {
-      if (!sound.empty() && sound.front().hz >= 1000) k.type("\r");
-    }
-    void finish(const Screen&, GameTime, std::span<const ToneSegment>, bool) override {}
-  } host;
-  Machine machine(host);
-  GameState t;
-  test::TempDir d;
-  machine.placeFile("HISCORE", d.file("HISCORE"));
-  machine.playTune("mb l64 t255");
-  readHighScore(machine, t);
-  machine.setGraphicsMode(0);
-  buildSprites(machine, t);
-  startNewGame(machine, t);
-  t.score = 10.0f;
-  machine.keyboard().setMaxPolls(machine.polls() + 100000);
-  gameOver(machine, t);
-  EXPECT_EQ(t.score, 0.0f);
+TEST(GameOver, KeysTypedAfterItBeganAnswerTheWaitAndStartTheNextGame) {
+  // The keyboard is emptied as game over begins: a key typed in play is
+  // dropped, one typed at the wait (while the new high score's tones still
+  // sound) answers it.
+  EndedGame game(0.0f, 10.0f);
+  GameState& s = game.s;
+  s.place = {Stop::gameOver, 1, 40};
+  game.rig.typeKey("\r");
+  step(game.m, s);
+  ASSERT_EQ(s.place.stop, Stop::gameOverPrompt);
+  step(game.m, s);
+  EXPECT_EQ(s.place.stop, Stop::gameOverPrompt);
+  game.rig.typeKey("\r");
+  step(game.m, s);
+  EXPECT_EQ(s.place.stop, Stop::playerPhase);
+  EXPECT_EQ(s.place.game, 2);
+  EXPECT_EQ(s.place.phase, 1);
+  EXPECT_EQ(s.score, 0.0f);
 }
 
 TEST(GameOver, TheNextGameKeepsThePaletteAndStartsAfresh) {
@@ -172,7 +169,10 @@ TEST(GameOver, AFullDiskEndsTheRunWithTheOldRecordKept) {
   readHighScore(rig.machine, rig.state);
   rig.startGame();
   rig.state.score = 60000.0f;
-  test::expectFailure(diskFull, [&] { gameOver(rig.machine, rig.state); });
+  rig.state.place.stop = Stop::gameOver;
+  step(rig.machine, rig.state);
+  EXPECT_EQ(rig.state.place.stop, Stop::ended);
+  test::expectFailed(rig.machine, diskFull);
   EXPECT_EQ(test::readBytes(dir.file("HISCORE")), old);
 }
 

@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "game/high_score.hpp"
@@ -70,8 +68,7 @@ TEST(Lbf, ScoresRoundTrip) {
 struct HighScoreFile : ::testing::Test {
   test::TempDir dir;
   std::string path = dir.file("HISCORE");
-  NullHost host;
-  Machine machine{host};
+  Machine machine;
   GameState state;
 
   void read() {
@@ -79,6 +76,13 @@ struct HighScoreFile : ::testing::Test {
     readHighScore(machine, state);
   }
 };
+
+// The score as the new high score, written as game over writes it; false
+// while another program holds the file.
+bool writeHighScore(Machine& m, GameState& s) {
+  takeHighScore(s);
+  return storeHighScore(m, s);
+}
 
 TEST_F(HighScoreFile, MissingFileIsCreatedEmptyAndReadsZero) {
   read();
@@ -90,8 +94,7 @@ TEST_F(HighScoreFile, MissingFileIsCreatedEmptyAndReadsZero) {
 TEST_F(HighScoreFile, ShortFilesReadZero) {
   for (std::size_t size : {1u, 2u, 3u}) {
     test::writeBytes(path, std::vector<unsigned char>(size, 0x90));
-    NullHost h;
-    Machine m(h);
+    Machine m;
     m.placeFile("HISCORE", path);
     GameState s;
     readHighScore(m, s);
@@ -140,8 +143,7 @@ TEST_F(HighScoreFile, WrittenValueIsReadBackByTheNextRun) {
   const auto bytes = test::readBytes(path);
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
             (std::vector<unsigned char>{0x00, 0x50, 0x43, 0x90}));
-  NullHost h;
-  Machine next(h);
+  Machine next;
   next.placeFile("HISCORE", path);
   GameState later;
   readHighScore(next, later);
@@ -168,18 +170,16 @@ TEST_F(HighScoreFile, AFailedWriteLeavesTheOldRecord) {
   machine.setFileWriteSeam(broken);
   read();
   state.score = 99990.0f;
-  test::expectFailure(deviceIoError, [&] { writeHighScore(machine, state); });
+  writeHighScore(machine, state);
+  test::expectFailed(machine, deviceIoError);
   EXPECT_EQ(test::readBytes(path), record);
 }
 
 TEST_F(HighScoreFile, ADirectoryCannotBeOpened) {
   std::filesystem::create_directory(path);
-  test::expectFailure(tooManyFiles, [&] { read(); });
-  try {
-    read();
-  } catch (const MachineFailure& failure) {
-    EXPECT_EQ(failure.detail, path + ": Is a directory");
-  }
+  read();
+  test::expectFailed(machine, tooManyFiles);
+  EXPECT_EQ(machine.failure()->detail, path + ": Is a directory");
 }
 
 float storedScore(const std::string& path) {
@@ -192,8 +192,7 @@ float storedScore(const std::string& path) {
 // the copy that made it still shows its own score as the high score.
 TEST_F(HighScoreFile, TwoCopiesSharingTheFileKeepTheHigherScore) {
   read();
-  NullHost otherHost;
-  Machine other(otherHost);
+  Machine other;
   other.placeFile("HISCORE", path);
   GameState otherState;
   readHighScore(other, otherState);
@@ -215,18 +214,22 @@ TEST_F(HighScoreFile, TwoCopiesSharingTheFileKeepTheHigherScore) {
   EXPECT_EQ(std::filesystem::file_size(path), 128u);
 }
 
-TEST_F(HighScoreFile, AWriteWaitsWhileAnotherCopyHoldsTheLock) {
+// While another program holds the file's lock the write does nothing and
+// takes no game time, however long; it goes through once the lock is free.
+TEST_F(HighScoreFile, AWriteIsTriedAgainWhileAnotherProgramHoldsTheLock) {
   read();
   const int other = open(path.c_str(), O_RDWR);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   state.score = 3000.0f;
-  std::thread write([&] { writeHighScore(machine, state); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "written while the other copy held the lock";
+  const GameTime before = machine.now();
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(writeHighScore(machine, state));
+  EXPECT_EQ(machine.now(), before);
+  EXPECT_TRUE(machine.running());
+  EXPECT_EQ(std::filesystem::file_size(path), 0u) << "written while the other program held the lock";
   flock(other, LOCK_UN);
-  write.join();
   close(other);
+  EXPECT_TRUE(writeHighScore(machine, state));
   EXPECT_EQ(storedScore(path), 3000.0f);
 }
 

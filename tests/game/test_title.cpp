@@ -14,10 +14,9 @@ namespace {
 
 struct TitleRun {
   test::TempDir dir;
-  NullHost host;
-  Machine machine{host};
+  Machine machine;
   GameState state;
-  std::string ended;  // how showTitle left: "returned", or the ProgramEnd's why
+  std::string ended;  // how the title left: "returned" on Space, or the run's end
 
   // Keys typed ahead before the title starts; `atPoll` keys come at a poll.
   explicit TitleRun(const std::vector<std::string>& typedAhead, KeyList atPoll = {}, std::int64_t maxPolls = 50) {
@@ -25,12 +24,16 @@ struct TitleRun {
     machine.keyboard().replay(std::move(atPoll));
     machine.keyboard().setMaxPolls(maxPolls);
     for (const std::string& key : typedAhead) machine.keyboard().type(key);
-    try {
-      showTitle(machine, state);
-      ended = "returned";
-    } catch (const ProgramEnd& end) {
-      ended = end.why;
+    showTitle(machine, state);
+    while (machine.running() && !answerColour(machine, state)) {
     }
+    while (machine.running()) {
+      if (answerStart(machine, state) == StartAnswer::start) {
+        ended = "returned";
+        return;
+      }
+    }
+    ended = nameOf(*machine.end());
   }
   std::string row(int r) const { return test::cellsAt(machine.screen(), r, 1, 40); }
 };
@@ -67,22 +70,19 @@ TEST(Title, InstructionsAndPromptStandInTheirPlaces) {
 }
 
 TEST(Title, TitleBlockStandsUntilTheWipe) {
-  // Stop at the first poll: the wipe has run by then, so look before it
-  // through a host that keeps the text screen as the pause shows it.
-  struct Snapshot final : Host {
-    std::string row4;
-    void frame(const Screen& screen, GameTime, std::span<const ToneSegment>, Keyboard&) override {
-      if (row4.empty() && screen.cell(21, 1).character == 219) row4 = test::cellsAt(screen, 4, 2, 35);
-    }
-    void finish(const Screen&, GameTime, std::span<const ToneSegment>, bool) override {}
-  } host;
+  // The wipe has run by the question, so look before it: at the frames the
+  // counting pause shows.
   test::TempDir dir;
-  Machine machine(host);
+  Machine machine;
+  machine.keepFrames(FramesKept::soundAndPictures);
   machine.placeFile("HISCORE", dir.file("HISCORE"));
-  machine.keyboard().setMaxPolls(0);
   GameState state;
-  EXPECT_THROW(showTitle(machine, state), ProgramEnd);
-  EXPECT_EQ(host.row4, "            V A R - L O K          ");
+  showTitle(machine, state);
+  std::string row4;
+  for (const Frame& frame : machine.takeFrames()) {
+    if (row4.empty() && frame.screen->cell(21, 1).character == 219) row4 = test::cellsAt(*frame.screen, 4, 2, 35);
+  }
+  EXPECT_EQ(row4, "            V A R - L O K          ");
 }
 
 struct KeyCase {

@@ -23,7 +23,6 @@ TEST_P(DomKeys, TypeTheWindowsKeys) {
   const PageKeyPress press = translateDomKey(c.event);
   EXPECT_EQ(press.key, c.typed) << c.what;
   EXPECT_EQ(press.command, c.command) << c.what;
-  EXPECT_EQ(press.taken(), !c.typed.empty() || c.command != PageCommand::none) << c.what;
 }
 
 const std::string ins(key::ins.code), del(key::del.code);
@@ -62,6 +61,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DomKeys, ArrowsGiveTheirOwnCodesWhenTheyDoNotMoveTheCannon) {
   EXPECT_EQ(translateDomKey({.code = "ArrowLeft", .key = "ArrowLeft"}, false).key, key::left.code);
   EXPECT_EQ(translateDomKey({.code = "Numpad6", .key = "ArrowRight"}, false).key, key::right.code);
+}
+
+// The browser keeps its own keys (reload, focus, developer tools, zoom)
+// while the game still gets the machine's keys among them; only the page's
+// own keys and those whose default would disturb play are kept from it.
+TEST(DomKeys, OnlyThePagesKeysAndThoseThatDisturbPlayAreKeptFromTheBrowser) {
+  struct Prevented {
+    const char* what;
+    DomKey event;
+    bool prevented;
+    bool typed;
+  };
+  const Prevented cases[] = {
+      {"Space", {"Space", " "}, true, true},
+      {"an arrow", {"ArrowLeft", "ArrowLeft"}, true, true},
+      {"Backspace", {"Backspace", "Backspace"}, true, true},
+      {"F11", {"F11", "F11"}, true, false},
+      {"Alt+Enter", {"Enter", "Enter", false, false, false, true}, true, false},
+      {"Ctrl+M", {"KeyM", "m", false, false, true}, true, false},
+      {"F5 reloads, and is the machine's F5 too", {"F5", "F5"}, false, true},
+      {"Tab moves the focus, and is the machine's Tab too", {"Tab", "Tab"}, false, true},
+      {"F12", {"F12", "F12"}, false, false},
+      {"Ctrl+R", {"KeyR", "r", false, false, true}, false, false},
+      {"Ctrl+plus", {"Equal", "+", false, true, true}, false, false},
+      {"a letter", {"KeyA", "a"}, false, true},
+  };
+  for (const Prevented& c : cases) {
+    const PageKeyPress press = translateDomKey(c.event);
+    EXPECT_EQ(press.preventsDefault, c.prevented) << c.what;
+    EXPECT_EQ(!press.key.empty(), c.typed) << c.what;
+  }
 }
 
 }  // namespace

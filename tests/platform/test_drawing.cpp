@@ -87,7 +87,7 @@ TEST_F(Drawing, AColourOfFourOrMoreDrawsWithThePenOfTheDrawingBefore) {
   EXPECT_EQ(screen.penColour(), 2);
   screen.setPixel(7, 5, 0);
   EXPECT_EQ(screen.penColour(), 0);
-  expectIllegal([&] { screen.setPixel(1, 1, -1); });
+  expectIllegal(screen.setPixel(1, 1, -1));
 }
 
 TEST_F(Drawing, PointsOffTheScreenDrawNothing) {
@@ -157,9 +157,9 @@ TEST_F(Drawing, ArcsTakeThePositionsFromStartToEndGoingRoundPastZero) {
 }
 
 TEST_F(Drawing, ArcAnglesOutsideZeroToTwoPiAndNegativeRadiiFail) {
-  expectIllegal([&] { screen.drawArc(40, 40, 4, 1, 0.0f, 6.3f); });
-  expectIllegal([&] { screen.drawArc(40, 40, 4, 1, -0.1f, 1.0f); });
-  expectIllegal([&] { screen.drawCircle(40, 40, -1, 1); });
+  expectIllegal(screen.drawArc(40, 40, 4, 1, 0.0f, 6.3f));
+  expectIllegal(screen.drawArc(40, 40, 4, 1, -0.1f, 1.0f));
+  expectIllegal(screen.drawCircle(40, 40, -1, 1));
   EXPECT_TRUE(litPixels(screen).empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(Drawing, FloodFillThatOutgrowsItsWorkAreaRunsOutOfMemory) {
   for (int y = 1; y < Screen::height; y += 2) {
     for (int x = 1; x < Screen::width; x += 2) screen.setPixel(x, y, 3);
   }
-  test::expectFailure(outOfMemory, [&] { screen.floodFill(0, 0, 2, 3); });
+  test::expectRefused(outOfMemory, screen.floodFill(0, 0, 2, 3));
 }
 
 }  // namespace

@@ -57,12 +57,7 @@ TEST(Keyboard, TheRunEndsInPlaceOfThePollAfterTheLast) {
   keyboard.setMaxPolls(3);
   keyboard.replay({{4, "q"}});
   for (int i = 0; i < 3; ++i) keyboard.poll();
-  try {
-    keyboard.poll();
-    ADD_FAILURE() << "poll 4 happened";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.why, "maxPolls");
-  }
+  EXPECT_EQ(keyboard.poll(), std::nullopt) << "poll 4 happened";
   EXPECT_EQ(keyboard.polls(), 3);
   EXPECT_EQ(keyboard.waiting(), 0u);  // the key for poll 4 never came
 }
@@ -122,7 +117,7 @@ TEST(Keyboard, AReplayOfARecordingReturnsTheSameKeys) {
   std::size_t nextTyped = 0;
   for (const Step step : steps) {
     if (step == Step::type) live.type(typed[nextTyped++]);
-    if (step == Step::poll) liveKeys.push_back(live.poll());
+    if (step == Step::poll) liveKeys.push_back(*live.poll());
     if (step == Step::flush) live.flush();
   }
 
@@ -130,7 +125,7 @@ TEST(Keyboard, AReplayOfARecordingReturnsTheSameKeys) {
   replayed.replay(KeyList(live.recording()));
   std::vector<std::string> replayedKeys;
   for (const Step step : steps) {
-    if (step == Step::poll) replayedKeys.push_back(replayed.poll());
+    if (step == Step::poll) replayedKeys.push_back(*replayed.poll());
     if (step == Step::flush) replayed.flush();
   }
   EXPECT_EQ(replayedKeys, liveKeys);

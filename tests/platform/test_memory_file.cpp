@@ -63,14 +63,13 @@ TEST(MemoryFile, WritesAndReadsAsTheFileOnDisk) {
 TEST(MemoryFile, RecordZeroIsAnIllegalFunctionCall) {
   Bytes file;
   Bytes buffer(20);
-  test::expectIllegal([&] { readMemoryRecord(file, 20, 0, buffer); });
-  test::expectIllegal([&] { writeMemoryRecord(file, 20, 0, buffer); });
+  test::expectIllegal(readMemoryRecord(file, 20, 0, buffer));
+  test::expectIllegal(writeMemoryRecord(file, 20, 0, buffer));
 }
 
 TEST(MemoryFile, TheMachineTouchesNoDiskAndACopyHasItsOwnBytes) {
   test::TempDir dir;
-  NullHost host;
-  Machine machine(host);
+  Machine machine;
   machine.placeFile("HISCORE", dir.file("HISCORE"));
   machine.holdFileInMemory("HISCORE", filled(4, 1));
   machine.openRecordFile(1, "HISCORE", 4);

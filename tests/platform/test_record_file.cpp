@@ -33,12 +33,8 @@ Bytes pattern(std::size_t size, std::uint8_t first) {
 }
 
 std::string failureOf(RecordFile& file, int n, const Bytes& buffer) {
-  try {
-    file.write(n, buffer);
-  } catch (const MachineFailure& failure) {
-    return failure.what();
-  }
-  return "no failure";
+  const WriteResult written = file.write(n, buffer);
+  return written.failure ? written.failure->message : "no failure";
 }
 
 TEST_F(RecordFileTest, AMissingFileIsCreatedEmptyAndReadsAsZeros) {
@@ -111,7 +107,9 @@ TEST_F(RecordFileTest, ARecordAcrossABlockEdgeWritesBothBlocks) {
 
 TEST_F(RecordFileTest, AFileThatCanBeNeitherOpenedNorCreatedIsTooManyFiles) {
   for (const std::string& path : {folder_.path().string(), folder_.file("missing/HISCORE")}) {
-    test::expectFailure(tooManyFiles, [&] { RecordFile file(path, 20); });
+    const RecordFile file(path, 20);
+    ASSERT_TRUE(file.openFailure().has_value()) << path;
+    EXPECT_EQ(file.openFailure()->message, tooManyFiles);
   }
 }
 
@@ -198,7 +196,7 @@ TEST(RecordFileDevice, AFullDeviceIsDiskFull) {
   Bytes record(20, 0xAA);
   file.read(1, record);
   EXPECT_EQ(record, Bytes(20, 0));
-  test::expectFailure(diskFull, [&] { file.write(1, record); });
+  EXPECT_EQ(failureOf(file, 1, record), diskFull);
 }
 
 }  // namespace

@@ -97,22 +97,22 @@ TEST_F(Images, PutBeyondTheScreenFailsAndChangesNothing) {
   SpriteImage bat = emptyImage(204);
   screen.captureImage(0, 0, 10, 3, bat);
   const auto before = shown();
-  expectIllegal([&] { screen.putImage(310, 0, bat); });  // would reach x 320
-  expectIllegal([&] { screen.putImage(0, 197, bat); });  // would reach y 200
-  expectIllegal([&] { screen.putImage(-1, 0, bat); });
-  expectIllegal([&] { screen.putImage(0, -1, bat); });
+  expectIllegal(screen.putImage(310, 0, bat));  // would reach x 320
+  expectIllegal(screen.putImage(0, 197, bat));  // would reach y 200
+  expectIllegal(screen.putImage(-1, 0, bat));
+  expectIllegal(screen.putImage(0, -1, bat));
   EXPECT_EQ(shown(), before);
 }
 
 TEST_F(Images, CaptureBeyondTheScreenOrTheCapacityFails) {
   SpriteImage bat = emptyImage(15);  // the 11x4 bat packs into 16 bytes
-  expectIllegal([&] { screen.captureImage(100, 99, 110, 102, bat); });
+  expectIllegal(screen.captureImage(100, 99, 110, 102, bat));
   EXPECT_EQ(bat.width, 0);
 
   SpriteImage roomy = emptyImage(1000);
-  expectIllegal([&] { screen.captureImage(315, 0, 320, 5, roomy); });
-  expectIllegal([&] { screen.captureImage(0, -1, 5, 5, roomy); });
-  expectIllegal([&] { screen.captureImage(0, 195, 5, 200, roomy); });
+  expectIllegal(screen.captureImage(315, 0, 320, 5, roomy));
+  expectIllegal(screen.captureImage(0, -1, 5, 5, roomy));
+  expectIllegal(screen.captureImage(0, 195, 5, 200, roomy));
 }
 
 }  // namespace

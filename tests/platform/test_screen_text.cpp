@@ -56,16 +56,16 @@ TEST_F(TextScreen, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
   screen.locate(25, 40);
   screen.setTextColour(31);
   screen.setPalette(255, 255);
-  expectIllegal([&] { screen.locate(0, 1); });
-  expectIllegal([&] { screen.locate(26, 1); });
-  expectIllegal([&] { screen.locate(1, 0); });
-  expectIllegal([&] { screen.locate(1, 41); });
-  expectIllegal([&] { screen.setTextColour(32); });
-  expectIllegal([&] { screen.setTextColour(-1); });
-  expectIllegal([&] { screen.setPalette(256, 0); });
-  expectIllegal([&] { screen.setPalette(0, 256); });
-  expectIllegal([&] { screen.setPalette(-1, 0); });
-  expectIllegal([&] { screen.setGraphicsMode(2); });
+  expectIllegal(screen.locate(0, 1));
+  expectIllegal(screen.locate(26, 1));
+  expectIllegal(screen.locate(1, 0));
+  expectIllegal(screen.locate(1, 41));
+  expectIllegal(screen.setTextColour(32));
+  expectIllegal(screen.setTextColour(-1));
+  expectIllegal(screen.setPalette(256, 0));
+  expectIllegal(screen.setPalette(0, 256));
+  expectIllegal(screen.setPalette(-1, 0));
+  expectIllegal(screen.setGraphicsMode(2));
   EXPECT_EQ(screen.cursorRow(), 25);
   EXPECT_EQ(screen.cursorColumn(), 40);
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/costs.hpp"
-#include "platform/host.hpp"
 #include "platform/machine.hpp"
 #include "platform/speaker.hpp"
 
@@ -80,39 +79,36 @@ TEST(Speaker, StopCutsTheSoundingEntryAndDropsTheWaitingOnes) {
   EXPECT_EQ(sounded, (std::vector<ToneSegment>{{0, 10 * unit, 1000}, {10 * unit, 15 * unit, 1001}}));
 }
 
-// Keeps everything the machine hands over.
-class ListeningHost final : public Host {
- public:
-  void frame(const Screen&, GameTime, std::span<const ToneSegment> sound, Keyboard&) override {
-    heard.insert(heard.end(), sound.begin(), sound.end());
-  }
-  void finish(const Screen&, GameTime, std::span<const ToneSegment> sound, bool) override {
-    heard.insert(heard.end(), sound.begin(), sound.end());
-  }
+// Everything the machine played, from its frames and the rest after them.
+std::vector<ToneSegment> heardFrom(Machine& machine) {
   std::vector<ToneSegment> heard;
-};
+  for (const Frame& frame : machine.takeFrames()) heard.insert(heard.end(), frame.sound.begin(), frame.sound.end());
+  const Frame last = machine.lastFrame();
+  heard.insert(heard.end(), last.sound.begin(), last.sound.end());
+  return heard;
+}
 
 TEST(MachineSound, BackgroundNotesReturnAtOnceInTheOctaveLeftBefore) {
-  ListeningHost host;
-  Machine machine(host);
+  Machine machine;
+  machine.keepFrames(FramesKept::sound);
   machine.playTune("O2");
   machine.playTune("mb l64 t255");
   const GameTime before = machine.now();
   machine.playTune("A B C");
   EXPECT_EQ(machine.now() - before, cost::operation);
   machine.delay(10'000);
-  machine.finish(false);
+  const std::vector<ToneSegment> heard = heardFrom(machine);
   std::vector<int> heardHz;
-  for (const ToneSegment& segment : host.heard) {
+  for (const ToneSegment& segment : heard) {
     if (heardHz.empty() || heardHz.back() != segment.hz) heardHz.push_back(segment.hz);
   }
   EXPECT_EQ(heardHz, (std::vector<int>{440, 0, 494, 0, 262, 0}));
-  EXPECT_EQ(host.heard.back().end - host.heard.front().start, 3 * 8 * unit);
+  EXPECT_EQ(heard.back().end - heard.front().start, 3 * 8 * unit);
 }
 
 TEST(MachineSound, ForegroundTonesWaitForEachOtherAndTheLastStillSounds) {
-  ListeningHost host;
-  Machine machine(host);
+  Machine machine;
+  machine.keepFrames(FramesKept::sound);
   const GameTime before = machine.now();
   for (int i = 0; i < 100; ++i) machine.playTone(1000, 0.1f);  // 3 units each
   const GameTime returned = machine.now();
@@ -121,16 +117,15 @@ TEST(MachineSound, ForegroundTonesWaitForEachOtherAndTheLastStillSounds) {
   EXPECT_EQ(returned - before, cost::operation + 99 * 3 * unit);
   EXPECT_NEAR(static_cast<double>(returned - before) / timerHz, 0.51, 0.01);
   machine.delay(1000);
-  machine.finish(false);
+  const std::vector<ToneSegment> heard = heardFrom(machine);
   GameTime sounded = 0;
-  for (const ToneSegment& segment : host.heard) sounded += segment.end - segment.start;
+  for (const ToneSegment& segment : heard) sounded += segment.end - segment.start;
   EXPECT_EQ(sounded, 100 * 3 * unit);
-  EXPECT_EQ(host.heard.back().end, returned + 3 * unit);
+  EXPECT_EQ(heard.back().end, returned + 3 * unit);
 }
 
 TEST(MachineSound, AFullBackgroundQueueMakesTheCallerWait) {
-  NullHost host;
-  Machine machine(host);
+  Machine machine;
   machine.playTune("MB");
   const GameTime firstStart = machine.now() + cost::operation;
   for (int i = 0; i < 256; ++i) machine.playTone(1000, 1.0f);  // 32 units each
@@ -141,17 +136,17 @@ TEST(MachineSound, AFullBackgroundQueueMakesTheCallerWait) {
 }
 
 TEST(MachineSound, AToneOfNoLengthSilencesTheSpeaker) {
-  ListeningHost host;
-  Machine machine(host);
+  Machine machine;
+  machine.keepFrames(FramesKept::sound);
   machine.playTune("MB");
   for (int i = 0; i < 10; ++i) machine.playTone(1000, 1.0f);
   machine.delay(100);
   const GameTime stoppedAt = machine.now() + cost::operation;
   machine.playTone(1000, 0.0f);
   machine.delay(100'000);
-  machine.finish(false);
-  ASSERT_FALSE(host.heard.empty());
-  EXPECT_EQ(host.heard.back().end, stoppedAt);
+  const std::vector<ToneSegment> heard = heardFrom(machine);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back().end, stoppedAt);
 }
 
 }  // namespace

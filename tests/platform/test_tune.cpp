@@ -127,21 +127,17 @@ TEST(PlayTune, WhatCannotBePlayedIsAnIllegalFunctionCall) {
       "1",
   };
   for (const std::string& tune : hostile) {
-    try {
-      play(tune);
-      ADD_FAILURE() << "no failure for \"" << tune << '"';
-    } catch (const MachineFailure& failure) {
-      EXPECT_STREQ(failure.what(), "Illegal function call") << tune;
-    }
+    MusicState state;
+    EXPECT_STREQ(playTuneText(tune, state, [](const SoundEntry&) {}), "Illegal function call") << tune;
   }
 }
 
 TEST(PlayTune, EverythingBeforeAFailureHasPlayed) {
   MusicState state;
   std::vector<SoundEntry> entries;
-  EXPECT_THROW(
+  EXPECT_STREQ(
       playTuneText("L64 T255 O2 A B X C", state, [&entries](const SoundEntry& entry) { entries.push_back(entry); }),
-      MachineFailure);
+      "Illegal function call");
   EXPECT_EQ(entries, (std::vector<SoundEntry>{{440, 7}, {0, 1}, {494, 7}, {0, 1}}));
   EXPECT_EQ(state.octave, 2);
   EXPECT_EQ(state.length, 64);
@@ -156,14 +152,11 @@ TEST(PlayTune, RandomStringsNeverBreakTheReader) {
   for (int run = 0; run < 20000; ++run) {
     std::string tune(random() % 24, ' ');
     for (char& c : tune) c = alphabet[random() % alphabet.size()];
-    try {
-      playTuneText(tune, state, [](const SoundEntry& entry) {
-        EXPECT_TRUE(entry.hz == 0 || entry.hz >= 37);
-        EXPECT_GE(entry.units, 1);
-      });
-    } catch (const MachineFailure& failure) {
-      EXPECT_STREQ(failure.what(), "Illegal function call");
-    }
+    const Refusal refused = playTuneText(tune, state, [](const SoundEntry& entry) {
+      EXPECT_TRUE(entry.hz == 0 || entry.hz >= 37);
+      EXPECT_GE(entry.units, 1);
+    });
+    if (refused != nullptr) EXPECT_STREQ(refused, "Illegal function call");
     ASSERT_TRUE(state.octave >= 0 && state.octave <= 6);
     ASSERT_TRUE(state.tempo >= 32 && state.tempo <= 255);
     ASSERT_TRUE(state.length >= 1 && state.length <= 64);
@@ -227,14 +220,7 @@ TEST(ToneUnits, OutOfRangeIsAnIllegalFunctionCall) {
       {440, std::numeric_limits<float>::quiet_NaN()},
       {440, std::numeric_limits<float>::infinity()},
   };
-  for (const Case& c : cases) {
-    try {
-      toneUnits(c.hz, c.ticks);
-      ADD_FAILURE() << "no failure for " << c.hz << ' ' << c.ticks;
-    } catch (const MachineFailure& failure) {
-      EXPECT_STREQ(failure.what(), "Illegal function call");
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(toneUnits(c.hz, c.ticks), -1) << c.hz << ' ' << c.ticks;
 }
 
 }  // namespace

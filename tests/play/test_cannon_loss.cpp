@@ -9,6 +9,7 @@
 #include "play/bombs.hpp"
 #include "play/cannon_loss.hpp"
 #include "play/frame_loop.hpp"
+#include "support/player_phase.hpp"
 #include "support/rig.hpp"
 
 namespace varlok {
@@ -96,7 +97,7 @@ TEST_F(Loss, TheLastBombStaysWhereTheCannonStood) {
 TEST_F(Loss, AGunCountThatLostADigitLeavesNoneBehind) {
   s.guns = 10;
   s.score = 50010.0f;
-  playerPhase(m, s);  // the extra gun: ten spare guns
+  test::playerPhase(rig);  // the extra gun: ten spare guns
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 16), "GUNS   10  HIGH ");
   ASSERT_EQ(loseCannon(m, s), TickResult::nextTick);
   EXPECT_EQ(test::textAt(m.screen(), 1, 16, 16), "GUNS  9    HIGH ");

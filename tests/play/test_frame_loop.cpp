@@ -7,6 +7,7 @@
 
 #include "platform/failure.hpp"
 #include "play/frame_loop.hpp"
+#include "support/player_phase.hpp"
 #include "support/rig.hpp"
 
 namespace varlok {
@@ -33,7 +34,7 @@ TEST_F(NewGame, ShotIsDrawnAt175FirstSeenAt160AndEndsInTheEleventhPhase) {
   rig.type({" "});
   std::vector<int> heights;
   for (int phase = 1; phase <= 11; ++phase) {
-    playerPhase(m, s);
+    test::playerPhase(rig);
     heights.push_back(s.shotActive == 1.0f ? s.shotY : -1);
   }
   EXPECT_EQ(heights, (std::vector<int>{160, 145, 130, 115, 100, 85, 70, 55, 40, 25, -1}));
@@ -49,7 +50,7 @@ TEST_F(NewGame, CannonWrapsAtTheEdges) {
     rig.moveCannonTo(c.from);
     s.cannonDX = c.dx;
     s.lastKey = "";
-    playerPhase(m, s);
+    test::playerPhase(rig);
     EXPECT_EQ(s.cannonX, c.to) << c.from << " by " << c.dx;
   }
 }
@@ -80,7 +81,7 @@ TEST_F(NewGame, KeysCommandTheCannon) {
     s.lastKey = "";
     for (const std::string& key : c.keys) rig.typeKey(key);
     const auto pollsBefore = m.polls();
-    playerPhase(m, s);
+    test::playerPhase(rig);
     EXPECT_EQ(s.cannonDX, c.cannonDX) << c.name;
     EXPECT_EQ(s.lastKey, c.lastKey) << c.name;
     EXPECT_EQ(m.polls() - pollsBefore, static_cast<std::int64_t>(c.keys.size())) << c.name;
@@ -91,7 +92,7 @@ TEST_F(NewGame, PauseWaitsPollingUntilAKey) {
   const std::int64_t keyPoll = m.polls() + 40;
   m.keyboard().replay({{keyPoll, "."}});
   rig.type({"P"});
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(m.polls(), keyPoll);
   EXPECT_EQ(s.lastKey, ".");
 }
@@ -101,35 +102,31 @@ TEST_F(NewGame, XEndsTheProgramAlsoWhilePaused) {
     test::Rig other;
     other.startGame();
     for (const char* key : keys) other.typeKey(key);
-    try {
-      playerPhase(other.machine, other.state);
-      FAIL() << "X should end the program";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.why, "exit");
-    }
+    EXPECT_FALSE(test::playerPhase(other)) << "X should end the program";
+    EXPECT_EQ(other.machine.end(), End::exit);
     EXPECT_EQ(test::textAt(other.screen(), 1, 1, 5), "     ");  // cleared
   }
 }
 
 TEST_F(NewGame, FireWaitsLatchedWhileTheShotFliesAndAMoveCancelsIt) {
   rig.type({" "});
-  playerPhase(m, s);  // fires; the cannon keeps its motion (0 here)
+  test::playerPhase(rig);  // fires; the cannon keeps its motion (0 here)
   ASSERT_EQ(s.shotActive, 1.0f);
   rig.type({" "});
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(s.lastKey, " ");  // latched, not fired
-  while (s.shotActive == 1.0f) playerPhase(m, s);
-  playerPhase(m, s);  // the first phase with no shot in flight fires
+  while (s.shotActive == 1.0f) test::playerPhase(rig);
+  test::playerPhase(rig);  // the first phase with no shot in flight fires
   EXPECT_EQ(s.shotActive, 1.0f);
   EXPECT_EQ(s.shotY, 160);
   EXPECT_EQ(s.lastKey, "");
 
   rig.type({" "});
-  playerPhase(m, s);
+  test::playerPhase(rig);
   rig.type({"."});
-  playerPhase(m, s);
-  while (s.shotActive == 1.0f) playerPhase(m, s);
-  playerPhase(m, s);
+  test::playerPhase(rig);
+  while (s.shotActive == 1.0f) test::playerPhase(rig);
+  test::playerPhase(rig);
   EXPECT_EQ(s.shotActive, 0.0f);  // the move replaced the pending fire
   EXPECT_EQ(s.cannonDX, 10);
 }
@@ -137,24 +134,24 @@ TEST_F(NewGame, FireWaitsLatchedWhileTheShotFliesAndAMoveCancelsIt) {
 TEST_F(NewGame, FiringLeavesTheCannonMoving) {
   s.cannonDX = -10;
   rig.type({" "});
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(s.cannonX, 140);
   EXPECT_EQ(s.shotX, 153);
 }
 
 TEST_F(NewGame, ExtraGunOnlyForAScoreAboveTheThreshold) {
   s.score = 50000.0f;
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(s.guns, 5);
   EXPECT_EQ(s.nextBonus, 50000.0f);
 
   s.score = 50010.0f;
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(s.guns, 6);
   EXPECT_EQ(s.nextBonus, 100000.0f);
   // Printed one column right of the status line's count, which stays.
   EXPECT_EQ(test::textAt(rig.screen(), 1, 16, 9), "GUNS   5 ");
-  playerPhase(m, s);
+  test::playerPhase(rig);
   EXPECT_EQ(s.guns, 6);
 }
 

@@ -15,10 +15,20 @@ namespace {
 // The scene behind the objects never changes while the game runs: every
 // object the state says is present is on the screen where it says, with the
 // image it says, and nothing else was drawn or left behind.
-class SceneWatcher final : public RunWatcher {
+class SceneWatcher {
  public:
-  void newGameStarts(const GameState&) override { first_ = true; }
-  void playerPhaseStarts(const Machine& machine, const GameState& s) override {
+  void stopped(const Machine& machine, const GameState& s) {
+    if (s.place.stop == Stop::gameOver) ++games;
+    if (s.place.stop == Stop::playerPhase) phaseStarts(machine, s);
+  }
+
+  int phases = 0;
+  int games = 0;
+  int mismatches = 0;
+
+ private:
+  void phaseStarts(const Machine& machine, const GameState& s) {
+    if (s.place.phase == 1) first_ = true;
     test::Pixels scene = test::sceneBehindObjects(machine.screen(), s);
     // Row 1 holds the changing status line.
     std::fill(scene.begin(), scene.begin() + 8 * Screen::width, 0);
@@ -32,13 +42,7 @@ class SceneWatcher final : public RunWatcher {
       if (mismatches == 1) ADD_FAILURE() << "scene changed at phase " << phases;
     }
   }
-  void gameOverBegins(const Machine&, const GameState&) override { ++games; }
 
-  int phases = 0;
-  int games = 0;
-  int mismatches = 0;
-
- private:
   test::Pixels scene_{};
   bool first_ = true;
 };
@@ -54,10 +58,13 @@ TEST(LongRun, ObjectsAreAlwaysWhereTheStateSaysTheyAre) {
   }
   test::TempDir dir;
   SceneWatcher watcher;
-  varlok::Run run({.script = script, .hiscore = dir.file("HISCORE"), .maxPolls = 60000, .watcher = &watcher});
+  varlok::Run run({.script = script, .hiscore = dir.file("HISCORE"), .maxPolls = 60000});
   NullHost host;
-  EXPECT_EQ(run.play(host), 0);
-  EXPECT_EQ(run.end().why, "maxPolls");
+  const std::atomic<bool> stop{false};
+  run.begin(host);
+  while (run.advance(stop)) watcher.stopped(run.machine(), run.state());
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_EQ(run.end().why, End::maxPolls);
   EXPECT_GT(watcher.phases, 20000);
   EXPECT_GE(watcher.games, 2);
   EXPECT_EQ(watcher.mismatches, 0);

@@ -1,20 +1,20 @@
 #pragma once
-// Checks that an operation fails with the machine's own message.
+// Checks that an operation was refused with the machine's own message.
 #include <gtest/gtest.h>
 
 #include "platform/failure.hpp"
+#include "platform/machine.hpp"
 
 namespace varlok::test {
 
-inline void expectFailure(const char* message, auto&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no failure; expected \"" << message << '"';
-  } catch (const MachineFailure& failure) {
-    EXPECT_STREQ(failure.what(), message);
-  }
-}
+inline void expectRefused(Refusal message, Refusal refused) { EXPECT_STREQ(refused, message); }
+inline void expectIllegal(Refusal refused) { expectRefused(illegalFunctionCall, refused); }
 
-inline void expectIllegal(auto&& operation) { expectFailure(illegalFunctionCall, operation); }
+// The machine's run ended there, with this message.
+inline void expectFailed(const Machine& machine, Refusal message) {
+  ASSERT_TRUE(machine.failure().has_value()) << "no failure; expected \"" << message << '"';
+  EXPECT_EQ(machine.failure()->message, message);
+  EXPECT_EQ(machine.end(), End::error);
+}
 
 }  // namespace varlok::test

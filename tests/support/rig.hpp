@@ -1,6 +1,6 @@
 #pragma once
-// A machine whose host keeps the tones it played, the graphics screen set and
-// the sprites built, as the game has them when a new game starts.
+// A machine that keeps the sound of its frames, with the graphics screen set
+// and the sprites built, as the game has them when a new game starts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,11 +19,11 @@
 namespace varlok::test {
 
 struct Rig {
-  SoundLog host;
-  Machine machine{host};
+  Machine machine;
   GameState state;
 
   Rig() {
+    machine.keepFrames(FramesKept::sound);
     machine.setGraphicsMode(0);
     machine.setPalette(0, 2);
     buildSprites(machine, state);
@@ -47,8 +47,9 @@ struct Rig {
   // The run ends here.
   std::vector<PlayedTone> tonesToTheEnd() {
     machine.delay(200000);
-    machine.finish(false);
-    return host.tones();
+    SoundLog log;
+    log.takeToTheEnd(machine);
+    return log.tones();
   }
 
   // Objects put on the screen where the state says they are. The cannon and

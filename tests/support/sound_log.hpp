@@ -1,9 +1,9 @@
 #pragma once
-// A host that keeps every tone the speaker played, joined back together where
-// frame boundaries cut one in pieces.
+// The tones a machine played, taken from its frames and joined back together
+// where frame boundaries cut one in pieces.
 #include <vector>
 
-#include "platform/host.hpp"
+#include "platform/machine.hpp"
 
 namespace varlok::test {
 
@@ -13,10 +13,14 @@ struct PlayedTone {
   bool operator==(const PlayedTone&) const = default;
 };
 
-class SoundLog final : public Host {
+class SoundLog {
  public:
-  void frame(const Screen&, GameTime, std::span<const ToneSegment> sound, Keyboard&) override { add(sound); }
-  void finish(const Screen&, GameTime, std::span<const ToneSegment> sound, bool) override { add(sound); }
+  // What the machine played up to now, its last frame included: the run
+  // ends here.
+  void takeToTheEnd(Machine& machine) {
+    for (const Frame& frame : machine.takeFrames()) add(frame.sound);
+    add(machine.lastFrame().sound);
+  }
 
   // The tones (silence left out) with their lengths in speaker units.
   std::vector<PlayedTone> tones() const {
@@ -27,7 +31,7 @@ class SoundLog final : public Host {
   }
 
  private:
-  void add(std::span<const ToneSegment> sound) {
+  void add(const std::vector<ToneSegment>& sound) {
     for (const ToneSegment& s : sound) {
       if (!segments_.empty() && segments_.back().end == s.start && segments_.back().hz == s.hz && cut_) {
         segments_.back().end = s.end;

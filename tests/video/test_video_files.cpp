@@ -19,10 +19,10 @@ namespace varlok {
 namespace {
 
 // Counts the frame boundaries the run crossed.
-class CountingHost final : public Host {
+class CountingHost final : public NullHost {
  public:
-  void frame(const Screen&, GameTime, std::span<const ToneSegment>, Keyboard&) override { ++boundaries; }
-  void finish(const Screen&, GameTime, std::span<const ToneSegment>, bool) override {}
+  FramesKept wants() const override { return FramesKept::soundAndPictures; }
+  void present(const Frame&) override { ++boundaries; }
   std::int64_t boundaries = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ class VirtualPad {
 
 // The player: shows every frame through the window, and between frames
 // works the pad, one step at a time, each when its moment has come.
-class PadPlayer final : public Host, public RunWatcher {
+class PadPlayer final : public Host {
  public:
   struct Step {
     const char* what;
@@ -66,24 +67,29 @@ class PadPlayer final : public Host, public RunWatcher {
 
   PadPlayer(Host& window, std::vector<Step> steps) : window_(window), steps_(std::move(steps)) {}
 
-  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override {
+  FramesKept wants() const override { return window_.wants(); }
+  void present(const Frame& frame) override {
     ++frames_;
-    polls_ = keyboard.polls();
     if (next_ < steps_.size() && steps_[next_].due(*this)) {
       steps_[next_].act(*this);
       ++next_;
       stepFrame_ = frames_;
-      // The run ends a little after the last step.
-      if (next_ == steps_.size()) keyboard.setMaxPolls(keyboard.polls() + 200);
     }
-    window_.frame(screen, now, sound, keyboard);
+    window_.present(frame);
   }
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override {
-    window_.finish(screen, now, sound, lingers);
+  void typeKeys(Keyboard& keyboard) override {
+    polls_ = keyboard.polls();
+    // The run ends a little after the last step.
+    if (next_ == steps_.size() && !ending_) {
+      keyboard.setMaxPolls(keyboard.polls() + 200);
+      ending_ = true;
+    }
+    window_.typeKeys(keyboard);
   }
-  void playerPhaseStarts(const Machine&, const GameState&) override { ++phases_; }
-  void newGameStarts(const GameState&) override {}
-  void gameOverBegins(const Machine&, const GameState&) override {}
+  void wait() override { window_.wait(); }
+  void tell(std::string_view line) override { window_.tell(line); }
+  std::optional<HostEnd> ended() const override { return window_.ended(); }
+  void finish(const Frame& last, bool lingers) override { window_.finish(last, lingers); }
 
   // A button held down for three frames.
   void press(SDL_GameControllerButton button) {
@@ -98,6 +104,7 @@ class PadPlayer final : public Host, public RunWatcher {
   std::int64_t polls_ = 0;
   int phases_ = 0;
   std::size_t next_ = 0;
+  bool ending_ = false;
 
  private:
   Host& window_;
@@ -180,11 +187,13 @@ TEST(PadGame, APadPlaysRecordsAndReplaysLikeTheKeyboard) {
                    .hiscore = dir.file("w.hiscore"),
                    .maxPolls = 10'000'000,
                    .trace = dir.file("w.trace"),
-                   .record = dir.file("pad.keys"),
-                   .watcher = &player});
-  ASSERT_EQ(run.play(player), 0);
+                   .record = dir.file("pad.keys")});
+  const std::atomic<bool> stop{false};
+  run.begin(player);
+  while (run.advance(stop)) player.phases_ += run.state().place.stop == Stop::playerPhase ? 1 : 0;
+  ASSERT_EQ(run.finish(), 0);
   ASSERT_EQ(player.next_, steps.size()) << "stopped before: " << steps[player.next_].what;
-  EXPECT_EQ(run.end().why, "maxPolls");
+  EXPECT_EQ(run.end().why, End::maxPolls);
 
   // Every pad key went in as the keyboard's would, in order; the pad that
   // was pulled out and the one plugged in again both typed.

@@ -10,7 +10,7 @@ namespace {
 
 TEST(WindowFit, TheWholeWindowShowsOnTheUsableArea) {
   const WindowArea screen{0, 0, 1280, 960};
-  const Frame frame{20, 1, 5, 1};  // a title bar and a thin border
+  const WindowFrame frame{20, 1, 5, 1};  // a title bar and a thin border
   struct Case {
     const char* name;
     WindowSize wanted;

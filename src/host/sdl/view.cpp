@@ -91,7 +91,7 @@ View::View(const Placement& placement) : asked_(placement) {
 
 void View::settle() {
   if (settled_) return;
-  Frame frame;
+  WindowFrame frame;
   if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
       (frame.top | frame.left | frame.bottom | frame.right) == 0) {
     return;

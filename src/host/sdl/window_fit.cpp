@@ -12,7 +12,7 @@ int within(int value, int low, int high) { return std::max(low, std::min(value, 
 
 }  // namespace
 
-WindowArea fitWindow(WindowSize wanted, std::optional<WindowPosition> position, WindowArea usable, Frame frame) {
+WindowArea fitWindow(WindowSize wanted, std::optional<WindowPosition> position, WindowArea usable, WindowFrame frame) {
   const int roomWidth = usable.width - frame.left - frame.right;
   const int roomHeight = usable.height - frame.top - frame.bottom;
   WindowArea area{0, 0, wanted.width, wanted.height};

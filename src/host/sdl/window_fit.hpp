@@ -19,7 +19,7 @@ struct WindowArea {
 };
 
 // What the window manager's frame adds around the window.
-struct Frame {
+struct WindowFrame {
   int top = 0;
   int left = 0;
   int bottom = 0;
@@ -29,6 +29,6 @@ struct Frame {
 // The window's own area (inside the frame): `wanted` at its own shape, as
 // large as fits `usable` up to `wanted`, at `position` moved as little as
 // puts it fully on `usable`, or centred there without one.
-WindowArea fitWindow(WindowSize wanted, std::optional<WindowPosition> position, WindowArea usable, Frame frame);
+WindowArea fitWindow(WindowSize wanted, std::optional<WindowPosition> position, WindowArea usable, WindowFrame frame);
 
 }  // namespace varlok

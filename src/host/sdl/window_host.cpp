@@ -5,9 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/stop_signals.hpp"
 #include "host/window.hpp"
-#include "platform/failure.hpp"
 
 namespace varlok {
 namespace {
@@ -23,10 +21,15 @@ constexpr int frozenWakeMs = 250;
 // How long the title bar tells of a change of the sound.
 constexpr auto noticeShown = std::chrono::seconds(2);
 
+// While the program waits for something outside the game, the window wakes
+// this often to look again.
+constexpr int waitingWakeMs = 50;
+
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options, bool replaying)
     : replaying_(replaying),
+      stop_(options.stop),
       settingsFile_(options.settings),
       fileSettings_(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_)),
       opened_(withCommandLine(fileSettings_, options)),
@@ -41,65 +44,93 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
   audio_.emplace(mute_, volume_);
 }
 
-void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) {
+void WindowHost::present(const Frame& frame) {
   // The sound goes out first: it plays a little behind the queue already
   // there, and must be in it before that runs dry.
-  audio_->play(sound, now);
-  std::this_thread::sleep_until(pace_.wakeAt(now, Pace::Clock::now()));
+  audio_->play(frame.sound, frame.at);
+  std::this_thread::sleep_until(pace_.wakeAt(frame.at, Pace::Clock::now()));
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event, &keyboard);
-  checkDisplay();
-  if (closed_) throw ProgramEnd{"close"};
-  if (frozen()) waitWhileFrozen(screen, now, keyboard);
+  while (SDL_PollEvent(&event)) handle(event);
+  if (stopping()) return;
+  if (frozen()) waitWhileFrozen(*frame.screen, frame.at);
   if (videos_ != nullptr) {
     if (std::string news = videos_->news(); !news.empty()) tell(std::move(news));
   }
-  showTitle();
-  view_->show(screen, blinkOn(now));
+  show(*frame.screen, frame.at);
+  shown_ = frame.screen;
+  shownAt_ = frame.at;
 }
 
-void WindowHost::checkDisplay() const {
-  if (view_->displayLost()) throw MachineFailure("the display went away");
+void WindowHost::typeKeys(Keyboard& keyboard) {
+  for (std::string& key : typed_) {
+    if (!replaying_) keyboard.type(std::move(key));
+  }
+  typed_.clear();
+}
+
+void WindowHost::tell(std::string_view line) { std::cerr << line << '\n'; }
+
+void WindowHost::wait() {
+  waiting_ = true;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, waitingWakeMs) != 0) {
+    do {
+      handle(event);
+    } while (SDL_PollEvent(&event));
+  }
+  if (shown_ && !stopping()) show(*shown_, shownAt_);
+  waiting_ = false;
+  // Game time stood still meanwhile, and goes on from where it stood.
+  pace_.anchor(shownAt_, Pace::Clock::now());
+}
+
+std::optional<HostEnd> WindowHost::ended() const {
+  if (view_->displayLost()) return HostEnd{End::error, "the display went away"};
+  if (closed_) return HostEnd{End::close, {}};
+  return std::nullopt;
+}
+
+void WindowHost::show(const Screen& screen, GameTime now) {
+  showTitle();
+  view_->show(screen, blinkOn(now));
 }
 
 void WindowHost::showTitle() {
   std::string title = "Varlok";
   if (frozen()) {
     title += " (paused)";
+  } else if (waiting_) {
+    title += " (waiting for the high-score file)";
   } else if (!notice_.empty() && Pace::Clock::now() < noticeUntil_) {
     title += " (" + notice_ + ")";
   }
   view_->setTitle(title);
 }
 
-void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard) {
+void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now) {
   audio_->hold(true);
-  while (frozen() && !closed_ && stopSignal() == 0) {
-    showTitle();
-    view_->show(screen, blinkOn(now));
+  while (frozen() && !stopping()) {
+    show(screen, now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, frozenWakeMs) != 0) {
       do {
-        handle(event, &keyboard);
+        handle(event);
       } while (SDL_PollEvent(&event));
     }
-    checkDisplay();
   }
   audio_->hold(false);
-  if (closed_) throw ProgramEnd{"close"};
   // Game time goes on from where it stood, without catching up.
   pace_.anchor(now, Pace::Clock::now());
 }
 
-void WindowHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) {
+void WindowHost::finish(const Frame& last, bool lingers) {
   // A window the player closed goes at once, and one whose display went
   // away shows nothing more; otherwise the last picture shows while the
   // last of the sound plays out.
   if (!closed_ && !view_->displayLost()) {
-    audio_->play(sound, now);
-    showTitle();
-    view_->show(screen, blinkOn(now));
-    if (lingers) waitForKey(screen, now);
+    audio_->play(last.sound, last.at);
+    show(*last.screen, last.at);
+    if (lingers) waitForKey(*last.screen, last.at);
     audio_->drain();
   }
   saveSettings();
@@ -114,10 +145,9 @@ void WindowHost::waitForKey(const Screen& screen, GameTime now) {
     if (left <= 0) return;
     SDL_Event event;
     const int wait = static_cast<int>(std::min<long long>(left, frozenWakeMs));
-    if (SDL_WaitEventTimeout(&event, wait) != 0 && handle(event, nullptr)) return;
-    if (closed_ || view_->displayLost() || stopSignal() != 0) return;
-    showTitle();
-    view_->show(screen, blinkOn(now));
+    if (SDL_WaitEventTimeout(&event, wait) != 0 && handle(event)) return;
+    if (stopping()) return;
+    show(screen, now);
   }
 }
 
@@ -169,8 +199,7 @@ void WindowHost::tell(std::string notice) {
   noticeUntil_ = Pace::Clock::now() + noticeShown;
 }
 
-bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
-  const bool typing = keyboard != nullptr && !replaying_;
+bool WindowHost::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -208,13 +237,11 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
         obey(press.command);
         return false;
       }
-      if (typing && !press.key.empty()) keyboard->type(press.key);
+      if (!press.key.empty()) typed_.push_back(press.key);
       return !repeat;
     }
     case SDL_TEXTINPUT:
-      for (std::string& typed : keys_.text(event.text.text)) {
-        if (typing) keyboard->type(std::move(typed));
-      }
+      for (std::string& typed : keys_.text(event.text.text)) typed_.push_back(std::move(typed));
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -223,7 +250,7 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       // The pad types as the keyboard does, so its keys are recorded and
       // replay the same.
       const Pads::Input input = pads_.handle(event);
-      if (typing && !input.key.empty()) keyboard->type(std::string(input.key));
+      if (!input.key.empty()) typed_.emplace_back(input.key);
       keys_.other();
       return input.pressed;
     }

@@ -1,14 +1,17 @@
 #pragma once
-// The window host: at each frame boundary it queues the sound of the frame,
-// sleeps until real time catches up with game time, types the keys that
-// arrived (from the keyboard and the pads) into the machine's keyboard and
-// shows the screen. Game time stands still while the window is minimised, or
+// The window host: for each frame it queues the frame's sound, sleeps until
+// real time catches up with the frame's game time, gathers the keys that
+// arrived (from the keyboard and the pads) and shows the picture; before each
+// step of the program it types the keys gathered into the machine's
+// keyboard. Game time stands still while the window is minimised, or
 // after it had the focus and lost it, and the title bar says so. The
 // settings are read when it opens and what the player changed is written
 // back when it closes.
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,7 +23,7 @@
 #include "host/sdl/settings.hpp"
 #include "host/sdl/view.hpp"
 #include "host/window.hpp"
-#include "platform/host.hpp"
+#include "host/host.hpp"
 
 namespace varlok {
 
@@ -29,8 +32,13 @@ class WindowHost final : public Host {
   // `replaying`: a key script types the keys; the player's are ignored.
   WindowHost(const WindowOptions& options, bool replaying);
 
-  void frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) override;
-  void finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) override;
+  FramesKept wants() const override { return FramesKept::soundAndPictures; }
+  void present(const Frame& frame) override;
+  void typeKeys(Keyboard& keyboard) override;
+  void wait() override;
+  void tell(std::string_view line) override;
+  std::optional<HostEnd> ended() const override;
+  void finish(const Frame& last, bool lingers) override;
 
   // Right after a frame: how long until the last of its sound is heard,
   // that is how far the sound trails the picture (the pace benchmark's).
@@ -39,19 +47,26 @@ class WindowHost final : public Host {
  private:
   // Returns whether the player pressed a key or a pad's button (for the
   // wait at the end).
-  bool handle(const SDL_Event& event, Keyboard* keyboard);
+  bool handle(const SDL_Event& event);
   void obey(HostCommand command);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
+  bool stopping() const { return closed_ || (stop_ != nullptr && *stop_) || view_->displayLost(); }
+  void show(const Screen& screen, GameTime now);
   void showTitle();
   // A few words on the title bar for a moment.
   void tell(std::string notice);
-  void waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard);
+  void waitWhileFrozen(const Screen& screen, GameTime now);
   void waitForKey(const Screen& screen, GameTime now);
-  // Throws when the display went away under the window.
-  void checkDisplay() const;
   void saveSettings();
 
   bool replaying_;
+  const std::atomic<bool>* stop_;
+  // The keys that arrived since the last step.
+  std::deque<std::string> typed_;
+  // The last picture shown, for redrawing while the program waits.
+  std::shared_ptr<const Screen> shown_;
+  GameTime shownAt_ = 0;
+  bool waiting_ = false;
   std::filesystem::path settingsFile_;
   Settings fileSettings_;
   Settings opened_;  // the settings the window opened with

@@ -10,32 +10,17 @@
 namespace varlok {
 namespace {
 
-// 0 once IndexedDB holds the file as it stands, otherwise what failed.
-EM_ASYNC_JS(int, pageSaveStorage, (), { return await Module.page.saveStorage(); });
-
-// The file lock, in the browser: 0 once held (the stored file read again
-// under it) or let go, otherwise what failed.
-EM_ASYNC_JS(int, pageStorageLock, (int take), {
-  if (!take) {
-    Module.page.unlockStorage();
-    return 0;
-  }
-  return await Module.page.lockStorage();
-});
+// The file lock, in the browser (web/page.js): 0 once held, with the stored
+// file read again under it; otherwise EWOULDBLOCK while it is being taken
+// (the write is tried again later) or what failed. Letting go saves the file
+// to IndexedDB, then hands the lock to the next tab.
+EM_JS(int, pageStorageLock, (int take), { return Module.page.storageLock(take); });
 
 int reserve(int fd, long offset, long length) { return posix_fallocate(fd, offset, length); }
 
-long writeAndSave(int fd, const void* data, unsigned long length, long offset) {
-  const long written = pwrite(fd, data, length, offset);
-  if (written < 0) return written;
-  if (pageSaveStorage() != 0) {
-    errno = EIO;
-    return -1;
-  }
-  return written;
-}
+long writeAt(int fd, const void* data, unsigned long length, long offset) { return pwrite(fd, data, length, offset); }
 
-constexpr FileWriteSeam seam{reserve, writeAndSave};
+constexpr FileWriteSeam seam{reserve, writeAt};
 
 }  // namespace
 
@@ -46,8 +31,9 @@ const FileWriteSeam& browserStorageWrites() { return seam; }
 // The C library's flock only pretends to lock, which is all one tab needs;
 // the page's takes turns with other tabs through the browser's Web Locks.
 extern "C" int flock(int, int operation) {
-  if (varlok::pageStorageLock((operation & LOCK_UN) != 0 ? 0 : 1) != 0) {
-    errno = EIO;
+  const int failed = varlok::pageStorageLock((operation & LOCK_UN) != 0 ? 0 : 1);
+  if (failed != 0) {
+    errno = failed;
     return -1;
   }
   return 0;

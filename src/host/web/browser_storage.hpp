@@ -1,12 +1,14 @@
 #pragma once
 // The high-score file in the browser's storage: a file of Emscripten's IDBFS
 // (IndexedDB behind an in-memory file), which the page loads before the run.
-// Each record write is saved to IndexedDB before it counts as written; a
-// save that fails is the write's failure, as a failing disk would be.
 //
 // Two tabs share the stored file: the file lock of a record write is held
-// through the browser's Web Locks (flock, here), and the stored file
-// is read again under it, so the write's re-read sees what another tab saved.
+// through the browser's Web Locks (flock, here), and the stored file is read
+// again under it, so the write's re-read sees what another tab saved. The
+// lock comes asynchronously: until it is held the write finds the file busy
+// and the program waits for it, the page going on. Letting go of the lock
+// saves the file to IndexedDB; a save that fails leaves the high score in
+// memory, and the page says so.
 #include <string>
 
 #include "platform/record_file.hpp"

@@ -1,5 +1,6 @@
 #include "host/web/key_events.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,10 @@ constexpr std::array<KeypadKey, 11> keypadKeys{{
 constexpr std::array<std::string_view, 10> functionCodes{"F1", "F2", "F3", "F4", "F5",
                                                          "F6", "F7", "F8", "F9", "F10"};
 
+// Keys whose browser default would disturb play.
+constexpr std::array<std::string_view, 6> disturbingCodes{"Space",     "ArrowUp",    "ArrowDown",
+                                                          "ArrowLeft", "ArrowRight", "Backspace"};
+
 const MachineKey& moved(const MachineKey& machineKey, bool arrowsMoveCannon) {
   if (!arrowsMoveCannon) return machineKey;
   if (machineKey.code == key::left.code) return key::ins;
@@ -59,9 +64,7 @@ const MachineKey& moved(const MachineKey& machineKey, bool arrowsMoveCannon) {
 
 std::string typed(const MachineKey& machineKey) { return std::string(machineKey.code); }
 
-}  // namespace
-
-PageKeyPress translateDomKey(const DomKey& e, bool arrowsMoveCannon) {
+PageKeyPress pressOf(const DomKey& e, bool arrowsMoveCannon) {
   const bool enter = e.code == "Enter" || e.code == "NumpadEnter";
   if ((enter && e.alt) || e.code == "F11") {
     return {{}, e.repeat ? PageCommand::none : PageCommand::toggleFullScreen};
@@ -92,6 +95,15 @@ PageKeyPress translateDomKey(const DomKey& e, bool arrowsMoveCannon) {
   // no key of it types.
   if (e.key.size() == 1 && e.key[0] >= ' ' && e.key[0] <= '~') return {std::string(e.key)};
   return {};
+}
+
+}  // namespace
+
+PageKeyPress translateDomKey(const DomKey& e, bool arrowsMoveCannon) {
+  PageKeyPress press = pressOf(e, arrowsMoveCannon);
+  press.preventsDefault = press.command != PageCommand::none ||
+                          (!e.ctrl && !e.alt && std::ranges::find(disturbingCodes, e.code) != disturbingCodes.end());
+  return press;
 }
 
 }  // namespace varlok

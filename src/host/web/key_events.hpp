@@ -27,9 +27,11 @@ struct DomKey {
 struct PageKeyPress {
   std::string key;  // as pollKey returns it; empty when the press types nothing
   PageCommand command = PageCommand::none;
-  // The page acts on the press, so the browser must not (scroll, leave the
-  // page's focus, go full screen its own way).
-  bool taken() const { return !key.empty() || command != PageCommand::none; }
+  // The browser must not do what it does with the key: the page's own keys,
+  // and the keys whose default would disturb play (Space and the arrows
+  // scroll, Backspace may go back a page). Every other key stays the
+  // browser's too (F5, Tab, F12, Ctrl+R, Ctrl+plus), typed or not.
+  bool preventsDefault = false;
 };
 
 // `arrowsMoveCannon` as in the window: Left and Right give Ins and Del.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <iostream>
 #include <utility>
 
 #include "host/colours.hpp"
@@ -18,9 +19,6 @@ namespace {
 // once a frame, and the browser's main thread stalls now and then: the lead
 // is kept as for a device of 1024-sample blocks (some 70 ms queued).
 constexpr std::size_t workletBlock = 1024;
-
-// While the page is hidden or has lost focus it looks again this often.
-constexpr int frozenWakeMs = 100;
 
 std::deque<std::string>& typedKeys() {
   static std::deque<std::string> keys;
@@ -41,32 +39,57 @@ void typeFromPage(std::string key) { typedKeys().push_back(std::move(key)); }
 
 PageHost::PageHost(bool replaying) : replaying_(replaying), pixels_(Screen::width * Screen::height) {}
 
-void PageHost::frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) {
-  screen_ = &screen;
+void PageHost::typeKeys(Keyboard& keyboard) {
   auto& keys = typedKeys();
   while (!keys.empty()) {
     if (!replaying_) keyboard.type(std::move(keys.front()));
     keys.pop_front();
   }
-  show(screen, blinkOn(now));
-  play(sound, now);
-  waitUntilDue(now);
 }
 
-void PageHost::finish(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, bool lingers) {
-  screen_ = &screen;
+void PageHost::tell(std::string_view line) { std::cerr << line << '\n'; }
+
+void PageHost::wait() {
+  // The storage's lock comes by itself; the next animation frame tries again.
+  storageBusy_ = true;
+}
+
+bool PageHost::catchUp() {
+  const auto real = Pace::Clock::now();
+  // Game time stands still while nobody looks, and while the program waits
+  // for the storage, which it tries again at the next animation frame; then
+  // it goes on from where it stood.
+  if (pageFrozen() || std::exchange(storageBusy_, false)) {
+    held_ = true;
+    return false;
+  }
+  if (std::exchange(held_, false)) pace_.anchor(lastAt_, real);
+  while (!waiting_.empty() && pace_.wakeAt(waiting_.front().at, real) <= real) {
+    const Frame& frame = waiting_.front();
+    play(frame);
+    lastAt_ = frame.at;
+    shown_ = frame.screen;
+    waiting_.pop_front();
+  }
+  if (shown_) show(*shown_, blinkOn(lastAt_));
+  return waiting_.empty();
+}
+
+void PageHost::finish(const Frame& last, bool lingers) {
+  for (const Frame& frame : waiting_) play(frame);
+  waiting_.clear();
+  play(last);
+  shown_ = last.screen;
   // There is no window to close: the last picture stays on the canvas, with
   // its blinking characters shown, never frozen in their off phase.
-  show(screen, true);
-  play(sound, now);
+  show(*last.screen, true);
   pageFinished(lingers ? 1 : 0);
 }
 
 void PageHost::show(const Screen& screen, bool blinkOn) {
   // Drawn only when it changed: most frames of play change nothing.
   const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
-  if (shown_ && screen.version() == version_ && !blinks) return;
-  shown_ = true;
+  if (version_ != 0 && screen.version() == version_ && !blinks) return;
   version_ = screen.version();
   blinkOn_ = blinkOn;
   Picture picture;
@@ -79,10 +102,10 @@ void PageHost::show(const Screen& screen, bool blinkOn) {
   pageShow(pixels_.data());
 }
 
-void PageHost::play(std::span<const ToneSegment> sound, GameTime now) {
+void PageHost::play(const Frame& frame) {
   samples_.clear();
-  wave_.render(sound, soundUntil_, now, samples_);
-  soundUntil_ = now;
+  wave_.render(frame.sound, soundUntil_, frame.at, samples_);
+  soundUntil_ = frame.at;
   // Before the first key or tap the browser lets no sound start; what
   // sounded until then is dropped, as a device that is not open would.
   if (!pageSoundStarted()) return;
@@ -90,42 +113,21 @@ void PageHost::play(std::span<const ToneSegment> sound, GameTime now) {
   if (!samples_.empty()) pagePlay(samples_.data(), static_cast<int>(samples_.size()));
 }
 
-void PageHost::waitUntilDue(GameTime now) {
-  if (pageFrozen()) {
-    // Game time stands still while nobody is looking; it goes on from here.
-    while (pageFrozen()) emscripten_sleep(frozenWakeMs);
-    pace_.anchor(now, Pace::Clock::now());
-  }
-  const auto real = Pace::Clock::now();
-  const auto wake = pace_.wakeAt(now, real);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - real).count();
-  // Back to the browser at every frame, however late: it must draw, and hear
-  // the player.
-  emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
-}
-
 }  // namespace varlok
 
 // Called by the page for each key event and touch button.
 extern "C" {
 
-// Returns what the page does with the event: 0 nothing (the browser's), 1
-// typed, 2 full screen, 3 sound off and on.
+// Returns what the page does with the event, as bits: 1 the browser must not
+// (preventDefault), 2 full screen on or off, 4 sound off or on.
 EMSCRIPTEN_KEEPALIVE int varlok_key_event(const char* code, const char* key, int numLock, int shift, int ctrl, int alt,
                                           int repeat) {
   using namespace varlok;
   const PageKeyPress press =
       translateDomKey({code, key, numLock != 0, shift != 0, ctrl != 0, alt != 0, repeat != 0});
   if (!press.key.empty()) typeFromPage(press.key);
-  switch (press.command) {
-    case PageCommand::toggleFullScreen:
-      return 2;
-    case PageCommand::toggleMute:
-      return 3;
-    case PageCommand::none:
-      break;
-  }
-  return press.taken() ? 1 : 0;
+  return (press.preventsDefault ? 1 : 0) | (press.command == PageCommand::toggleFullScreen ? 2 : 0) |
+         (press.command == PageCommand::toggleMute ? 4 : 0);
 }
 
 // A touch button: the key of this name in key scripts ("Ins", "Space", "Y").

@@ -1,15 +1,21 @@
-#include "host/stop_signals.hpp"
+#include "app/stop_signals.hpp"
 
 #include <array>
+#include <csignal>
 
 namespace varlok {
 namespace {
 
-volatile std::sig_atomic_t arrived = 0;
+// Lock-free, so the handler may set them.
+std::atomic<int> first{0};
+std::atomic<bool> stopping{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 void note(int signal) {
   // A second signal during the close changes nothing.
-  if (arrived == 0) arrived = signal;
+  int none = 0;
+  first.compare_exchange_strong(none, signal);
+  stopping = true;
 }
 
 constexpr std::array<int, 3> stops{SIGINT, SIGTERM, SIGHUP};
@@ -19,7 +25,8 @@ struct sigaction pipeBefore {};
 }  // namespace
 
 StopSignals::StopSignals() {
-  arrived = 0;
+  first = 0;
+  stopping = false;
   struct sigaction catching {};
   catching.sa_handler = note;
   sigemptyset(&catching.sa_mask);
@@ -36,6 +43,8 @@ StopSignals::~StopSignals() {
   sigaction(SIGPIPE, &pipeBefore, nullptr);
 }
 
-int stopSignal() { return arrived; }
+const std::atomic<bool>& StopSignals::stop() const { return stopping; }
+
+int StopSignals::arrived() const { return first; }
 
 }  // namespace varlok

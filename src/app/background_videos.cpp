@@ -1,4 +1,4 @@
-#include "run/game_videos.hpp"
+#include "app/background_videos.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
