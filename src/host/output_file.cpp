@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/temporary_file.hpp"
+
 namespace varlok {
 namespace {
 
@@ -48,6 +50,9 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   }
   struct stat status {};
   const bool exists = stat(path_.c_str(), &status) == 0;
+  // A name too long for its folder, a folder that cannot be searched, links
+  // in a loop: told before anything is written.
+  if (!exists && errno != ENOENT) refuse(errno);
   if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);
   // Other names under /dev and /proc (/dev/tty, /proc/PID/fd/N) stand for a
   // device or another program's file: written, never replaced.
@@ -63,18 +68,14 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   if (exists && access(path_.c_str(), W_OK) != 0) refuse(errno);
   // Through a link, the file it names is replaced, and the link stays.
   std::error_code unresolved;
-  target_ = std::filesystem::weakly_canonical(path_, unresolved).string();
+  target_ = std::filesystem::weakly_canonical(std::filesystem::absolute(path_, unresolved), unresolved).string();
   if (unresolved) target_ = path_;
-  for (int attempt = 0;; ++attempt) {
-    temporary_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST || attempt == 99) {
-      const int error = errno;
-      temporary_.clear();
-      refuse(error);
-    }
-  }
+  const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+  removeAbandonedTemporaryFiles(folder);
+  const TemporaryFile made = makeTemporaryFile(folder, 0666);
+  if (made.fd < 0) refuse(made.error);
+  fd_ = made.fd;
+  temporary_ = made.path;
 }
 
 OutputFile::~OutputFile() {

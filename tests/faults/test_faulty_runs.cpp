@@ -1,9 +1,10 @@
 // Runs that go wrong at the edges, as a careless or hostile user makes them:
 // outputs on full devices, on pipes and on disks that fill (a file-size
 // limit), one file named for two roles, key scripts without end, a
-// high-score file that cannot be opened. Each ends with its exit status and
-// one line on standard error, and leaves exactly the files it should: the
-// inputs and earlier outputs byte for byte, no temporary file.
+// high-score file that cannot be opened; outputs under the longest names.
+// Each ends with its exit status and one line on standard error, and leaves
+// exactly the files it should: the inputs and earlier outputs byte for byte,
+// no temporary file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +160,22 @@ TEST(FaultyRuns, OutputsThatCannotBeWritten) {
        "varlok: " + bigDump + "\n",
        {{"d.pgm", "an earlier dump"}},
        {{"t.jsonl", endsInError(bigDump)}, {"h", anything}}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST(FaultyRuns, OutputsTakeTheNamesTheyAreGiven) {
+  const auto anything = [](const std::string&) {};
+  // As long as a name may be: the temporary file beside it has a short one.
+  const std::string longest = std::string(245, 't') + ".jsonl";
+  const Case cases[] = {
+      {"a name of 251 bytes",
+       with({"--trace", longest}),
+       {},
+       0,
+       "",
+       {{longest, ""}},
+       {{longest, startsWith(R"({"t":"phase","game":1,)")}, {"h", anything}}},
   };
   for (const Case& c : cases) run(c);
 }
