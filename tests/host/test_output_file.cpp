@@ -1,9 +1,11 @@
-// The file an output replaces may have any name its folder allows. Its
+// The file an output replaces: found through links, dangling or not; under
+// any name its folder allows; with the mode and the owner it had. Its
 // temporary file is locked while it is written, and one that a killed run
 // left behind is removed by the next output made in its folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +40,56 @@ std::string refusal(const std::string& path) {
     return error.what();
   }
   return "not refused";
+}
+
+TEST(OutputFile, TheFileReplacedKeepsItsModeAndOwner) {
+  for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+    SCOPED_TRACE(mode);
+    test::TempDir folder;
+    const std::string path = folder.file("r.keys");
+    test::writeBytes(path, {'o', 'l', 'd'});
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    // Only root may give a file away; others keep their own.
+    const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+    const gid_t group = geteuid() == 0 ? 65534 : getegid();
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+    writeWhole(path, "new\n");
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(test::textOf(path), "new\n");
+  }
+}
+
+TEST(OutputFile, LinksAreFollowedDanglingOrNot) {
+  test::TempDir folder;
+  fs::create_directory(folder.path() / "sub");
+  test::writeBytes(folder.file("sub/live"), {'o', 'l', 'd'});
+  fs::create_symlink("sub/live", folder.path() / "live-link");
+  fs::create_symlink("made", folder.path() / "sub/dangling");
+  fs::create_symlink("sub/dangling", folder.path() / "chain");
+  for (const char* name : {"live-link", "chain"}) writeWhole(folder.file(name), std::string(name) + "\n");
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "live-link"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "chain"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "sub/dangling"));
+  EXPECT_EQ(test::textOf(folder.file("sub/live")), "live-link\n");
+  EXPECT_EQ(test::textOf(folder.file("sub/made")), "chain\n");
+  EXPECT_EQ(names(folder.path() / "sub"), (std::set<std::string>{"live", "dangling", "made"}));
+  EXPECT_EQ(whereWritten(folder.file("chain")), fs::canonical(folder.path()) / "sub/made");
+
+  fs::create_symlink("missing/file", folder.path() / "into-nothing");
+  fs::create_symlink("loop-b", folder.path() / "loop-a");
+  fs::create_symlink("loop-a", folder.path() / "loop-b");
+  EXPECT_EQ(refusal(folder.file("into-nothing")),
+            "cannot write the trace " + folder.file("into-nothing") + ": No such file or directory");
+  EXPECT_EQ(refusal(folder.file("loop-a")),
+            "cannot write the trace " + folder.file("loop-a") + ": Too many levels of symbolic links");
+  EXPECT_EQ(whereWritten(folder.file("loop-a")), std::nullopt);
+  // The temporary folder's clean-up would go round them too.
+  fs::remove(folder.path() / "loop-a");
+  fs::remove(folder.path() / "loop-b");
 }
 
 TEST(OutputFile, AnyNameTheFolderAllowsIsTaken) {
