@@ -199,6 +199,18 @@ TEST(FaultyRuns, UnusualButValidFilesAreTakenAsGiven) {
        {{"made.keys", recorded}, {"h", anything}},
        [](const fs::path& folder) { fs::create_symlink("made.keys", folder / "link.keys"); },
        [](const fs::path& folder) { EXPECT_TRUE(fs::is_symlink(folder / "link.keys")); }},
+      {"a key script that starts with a byte-order mark and ends its lines with CRLF",
+       {"--headless", "--keys", "marked.keys", "--hiscore", "h", "--max-polls", "3000", "--record", "r.keys"},
+       {},
+       0,
+       "",
+       {},
+       {{"r.keys", recorded}, {"h", anything}},
+       [](const fs::path& folder) {
+         std::string marked = "\xEF\xBB\xBF";
+         for (const char c : test::textOf(folder / "game.keys")) marked += c == '\n' ? "\r\n" : std::string(1, c);
+         test::writeBytes(folder / "marked.keys", std::vector<std::uint8_t>(marked.begin(), marked.end()));
+       }},
   };
   for (const Case& c : cases) run(c);
 }
