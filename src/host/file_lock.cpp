@@ -13,4 +13,6 @@ int lockFile(int fd) {
   return 0;
 }
 
+bool locksAreSeen() { return true; }
+
 }  // namespace varlok

@@ -8,5 +8,7 @@ namespace varlok {
 // another holds it, or another error where the file system keeps no locks that
 // other programs see (and the browser build, whose flock only pretends).
 int lockFile(int fd);
+// Whether other programs see these locks at all: not in the browser build.
+bool locksAreSeen();
 
 }  // namespace varlok

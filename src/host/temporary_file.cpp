@@ -14,6 +14,10 @@ namespace varlok {
 namespace {
 
 constexpr std::string_view prefix = ".varlok-";
+// The browser build's files, which no lock guards, have a name of their own
+// that is never taken for abandoned, so that a native run does not remove the
+// file of a Node.js copy running beside it.
+constexpr std::string_view unguardedPrefix = ".varlok-unlocked-";
 constexpr std::string_view suffix = ".tmp";
 constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuv";
 constexpr std::size_t randomDigits = 10;  // 50 bits
@@ -23,7 +27,7 @@ constexpr std::size_t randomDigits = 10;  // 50 bits
 std::string randomName() {
   std::random_device source;
   std::uint64_t bits = static_cast<std::uint64_t>(source()) << 32 | source();
-  std::string name(prefix);
+  std::string name(locksAreSeen() ? prefix : unguardedPrefix);
   for (std::size_t i = 0; i < randomDigits; ++i, bits >>= 5) name += digits[bits & 31];
   return name + std::string(suffix);
 }
