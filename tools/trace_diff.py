@@ -3,12 +3,27 @@
 
 usage: trace_diff.py EXPECTED ACTUAL
 Lines are compared as JSON values, so number spelling and escape style do not
-matter; values and key order do. A file ending in .gz is read gunzipped. Exit
-status 0 when they agree, 1 otherwise.
+matter; values, their JSON types (true is not 1) and key order do. A file
+ending in .gz is read gunzipped. Exit status 0 when they agree, 1 when they
+differ, 2 when a file cannot be read as a trace (one line on standard error).
 """
 import gzip
 import json
 import sys
+import zlib
+
+
+class TraceError(Exception):
+    """A file that cannot be read as a trace; the message is one line."""
+
+
+def kind(value):
+    """The value's JSON type: a number however it is spelled, never a boolean."""
+    if isinstance(value, bool):
+        return "boolean"
+    if isinstance(value, (int, float)):
+        return "number"
+    return type(value).__name__
 
 
 def first_difference(path, expected, actual):
@@ -28,17 +43,24 @@ def first_difference(path, expected, actual):
             if found:
                 return found
         return None
-    if expected != actual or type(expected) is not type(actual) and not (
-            isinstance(expected, (int, float)) and isinstance(actual, (int, float))):
-        return f"{path}: expected {json.dumps(expected)}, got {json.dumps(actual)}"
+    if kind(expected) != kind(actual) or expected != actual:
+        return f"{path or 'line'}: expected {json.dumps(expected)}, got {json.dumps(actual)}"
     return None
 
 
-def first_trace_difference(expected, actual):
+def parsed(line, number, name):
+    try:
+        return json.loads(line)
+    except ValueError as error:
+        raise TraceError(f"{name}:{number}: not a line of JSON ({error})") from None
+
+
+def first_trace_difference(expected, actual, names=("expected", "actual")):
     """The first difference between two traces given as lists of lines, as
-    a message naming the line and the field; None when they agree."""
+    a message naming the line and the field; None when they agree. A line
+    that is not JSON raises TraceError naming it in `names`."""
     for number, (e_line, a_line) in enumerate(zip(expected, actual), 1):
-        found = first_difference("", json.loads(e_line), json.loads(a_line))
+        found = first_difference("", parsed(e_line, number, names[0]), parsed(a_line, number, names[1]))
         if found:
             return (f"line {number}: {found}\n"
                     f"  expected: {e_line[:400]}\n"
@@ -50,14 +72,24 @@ def first_trace_difference(expected, actual):
 
 def read_lines(path):
     opener = gzip.open if path.endswith(".gz") else open
-    with opener(path, "rt") as f:
-        return f.read().splitlines()
+    try:
+        with opener(path, "rt", encoding="utf-8") as f:
+            return f.read().splitlines()
+    except OSError as error:
+        raise TraceError(f"{path}: {error.strerror or error}") from None
+    except (EOFError, zlib.error, UnicodeDecodeError) as error:
+        raise TraceError(f"{path}: {error}") from None
 
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit(__doc__.strip())
-    found = first_trace_difference(read_lines(sys.argv[1]), read_lines(sys.argv[2]))
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    try:
+        found = first_trace_difference(read_lines(sys.argv[1]), read_lines(sys.argv[2]), sys.argv[1:])
+    except TraceError as error:
+        print(f"trace_diff.py: {error}", file=sys.stderr)
+        return 2
     if found:
         print(found)
         return 1

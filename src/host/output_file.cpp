@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/temporary_file.hpp"
+
 namespace varlok {
 namespace {
 
@@ -37,6 +39,22 @@ std::optional<int> heldDescriptor(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> whereWritten(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path at = fs::absolute(path, error);
+  if (error) at = path;
+  // As the system follows links, at most 40 of them.
+  for (int hop = 0; fs::is_symlink(fs::symlink_status(at, error)); ++hop) {
+    if (hop == 40) return std::nullopt;
+    const fs::path to = fs::read_symlink(at, error);
+    if (error) break;
+    at = at.parent_path() / to;
+  }
+  const fs::path resolved = fs::weakly_canonical(at, error);
+  return (error ? at.lexically_normal() : resolved).string();
+}
+
 OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {
   const auto refuse = [this](int error) {
     throw OutputError("cannot write the " + what_ + " " + path_ + ": " + std::strerror(error));
@@ -48,6 +66,9 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   }
   struct stat status {};
   const bool exists = stat(path_.c_str(), &status) == 0;
+  // A name too long for its folder, a folder that cannot be searched, links
+  // in a loop: told before anything is written.
+  if (!exists && errno != ENOENT) refuse(errno);
   if (exists && S_ISDIR(status.st_mode)) refuse(EISDIR);
   // Other names under /dev and /proc (/dev/tty, /proc/PID/fd/N) stand for a
   // device or another program's file: written, never replaced.
@@ -62,18 +83,20 @@ OutputFile::OutputFile(std::string path, std::string what) : path_(std::move(pat
   // A file its owner made read-only stays as it is.
   if (exists && access(path_.c_str(), W_OK) != 0) refuse(errno);
   // Through a link, the file it names is replaced, and the link stays.
-  std::error_code unresolved;
-  target_ = std::filesystem::weakly_canonical(path_, unresolved).string();
-  if (unresolved) target_ = path_;
-  for (int attempt = 0;; ++attempt) {
-    temporary_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST || attempt == 99) {
-      const int error = errno;
-      temporary_.clear();
-      refuse(error);
-    }
+  const auto target = whereWritten(path_);
+  if (!target) refuse(ELOOP);
+  target_ = *target;
+  const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+  removeAbandonedTemporaryFiles(folder);
+  // Made for its owner alone until it has the mode of the file it replaces.
+  const TemporaryFile made = makeTemporaryFile(folder, exists ? 0600 : 0666);
+  if (made.fd < 0) refuse(made.error);
+  fd_ = made.fd;
+  temporary_ = made.path;
+  // The file replaced keeps its owner and its mode, where the system lets it.
+  if (exists) {
+    static_cast<void>(fchown(fd_, status.st_uid, status.st_gid));
+    static_cast<void>(fchmod(fd_, status.st_mode & 07777));
   }
 }
 

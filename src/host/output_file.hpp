@@ -3,7 +3,8 @@
 // recording, the screen dump, the sound, the video, the settings. A regular file (or a name not taken
 // yet) is written under a temporary name beside it and renamed into place
 // when it is complete, so an earlier file of that name stays as it was until
-// then, and for good when the writing fails. A pipe or a device, and a name
+// then, and for good when the writing fails; the new file has the earlier
+// one's mode and owner. A pipe or a device, and a name
 // under /dev or /proc (/dev/stdout), is written straight. Every write is checked, and so are the close and the rename;
 // the first failure is kept as one line naming the file and the reason, and everything after it is left undone.
 #include <chrono>
@@ -16,6 +17,11 @@
 #include <vector>
 
 namespace varlok {
+
+// The file that writing to `path` makes or replaces: its links followed, a
+// dangling one too, as an absolute path with its folders' links resolved;
+// nothing when the links go round in a loop.
+std::optional<std::string> whereWritten(const std::string& path);
 
 // The file cannot be made; what() is one line naming it and the reason.
 struct OutputError : std::runtime_error {

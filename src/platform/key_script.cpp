@@ -66,6 +66,8 @@ class ScriptReader {
 
   void line(std::string_view text) {
     ++lineNumber_;
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (lineNumber_ == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty() &&
            (isBlank(text.back()) || text.back() == '\r' || text.back() == '\v' || text.back() == '\f')) {
       text.remove_suffix(1);

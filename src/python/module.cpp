@@ -9,10 +9,10 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +21,7 @@
 
 #include "agent/environment.hpp"
 #include "agent/vector_environment.hpp"
+#include "host/output_file.hpp"
 #include "platform/key_script.hpp"
 
 namespace py = pybind11;
@@ -110,11 +111,20 @@ class Env {
   void restore(const Environment::Snapshot& snapshot) { environment_->restore(snapshot); }
 
   void saveKeys(const std::filesystem::path& path) const {
-    const KeyScript script = environment_->episode().keyScript();
-    std::ofstream out(path);
-    if (out) writeKeyScript(out, script);
-    if (!out || !out.flush()) {
-      PyErr_SetString(PyExc_OSError, ("cannot write the key script " + path.string()).c_str());
+    std::ostringstream text;
+    writeKeyScript(text, environment_->episode().keyScript());
+    // As the program writes its outputs: a script saved again over an
+    // earlier one replaces it whole or not at all.
+    std::optional<std::string> failure;
+    try {
+      OutputFile file(path.string(), "key script");
+      file.write(text.view());
+      if (!file.complete()) failure = file.failure();
+    } catch (const OutputError& error) {
+      failure = error.what();
+    }
+    if (failure) {
+      PyErr_SetString(PyExc_OSError, failure->c_str());
       throw py::error_already_set();
     }
   }

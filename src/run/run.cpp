@@ -11,6 +11,7 @@
 
 #include "game/high_score.hpp"
 #include "game/program.hpp"
+#include "host/output_file.hpp"
 #include "run/outputs.hpp"
 #include "run/progress.hpp"
 
@@ -32,7 +33,7 @@ KeyScript loadKeyScript(const std::string& path) {
 
 // Which file a name stands for: an existing one by its device and inode,
 // whatever the links and spellings that lead to it; one still to be made by
-// its absolute path, with "." and ".." and the links of its folders resolved.
+// the absolute path it will be made at, through a dangling link too.
 struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
@@ -48,10 +49,7 @@ struct FileIdentity {
 FileIdentity identify(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) return {true, status.st_dev, status.st_ino, {}};
-  std::error_code ignored;
-  const auto absolute = std::filesystem::absolute(path, ignored);
-  const auto resolved = std::filesystem::weakly_canonical(absolute, ignored);
-  return {false, 0, 0, (ignored ? absolute.lexically_normal() : resolved).string()};
+  return {false, 0, 0, whereWritten(path).value_or(path)};
 }
 
 // A file named for two roles would be destroyed by one of them, the inputs

@@ -1,9 +1,10 @@
 // Runs that go wrong at the edges, as a careless or hostile user makes them:
 // outputs on full devices, on pipes and on disks that fill (a file-size
 // limit), one file named for two roles, key scripts without end, a
-// high-score file that cannot be opened. Each ends with its exit status and
-// one line on standard error, and leaves exactly the files it should: the
-// inputs and earlier outputs byte for byte, no temporary file.
+// high-score file that cannot be opened; outputs under the longest names,
+// with their own modes, through dangling links. Each ends with its exit
+// status and one line on standard error, and leaves exactly the files it
+// should: the inputs and earlier outputs byte for byte, no temporary file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +44,7 @@ struct Case {
   // Files the run leaves besides those, each with a check of its bytes.
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> written;
   std::function<void(const fs::path&)> prepare = nullptr;
+  std::function<void(const fs::path&)> after = nullptr;  // more checks of the folder
 };
 
 // The trace's last line: the end, after an error, with the message.
@@ -98,6 +100,7 @@ void run(const Case& c) {
   }
   const std::set<std::string> found = names(folder.path());
   EXPECT_EQ(found, expected);
+  if (c.after) c.after(folder.path());
 }
 
 const std::vector<std::string> game = {"--headless", "--keys", "game.keys", "--hiscore", "h", "--max-polls", "3000"};
@@ -163,8 +166,58 @@ TEST(FaultyRuns, OutputsThatCannotBeWritten) {
   for (const Case& c : cases) run(c);
 }
 
+TEST(FaultyRuns, UnusualButValidFilesAreTakenAsGiven) {
+  const auto anything = [](const std::string&) {};
+  const auto recorded = startsWith("seconds 03\n1 Y\n1 Space\n");
+  // As long as a name may be: the temporary file beside it has a short one.
+  const std::string longest = std::string(245, 't') + ".jsonl";
+  const Case cases[] = {
+      {"a name of 251 bytes",
+       with({"--trace", longest}),
+       {},
+       0,
+       "",
+       {{longest, ""}},
+       {{longest, startsWith(R"({"t":"phase","game":1,)")}, {"h", anything}}},
+      {"a recording its owner alone may read stays so",
+       with({"--record", "r.keys"}),
+       {},
+       0,
+       "",
+       {{"r.keys", "an earlier recording\n"}},
+       {{"r.keys", recorded}, {"h", anything}},
+       [](const fs::path& folder) { fs::permissions(folder / "r.keys", fs::perms::owner_read | fs::perms::owner_write); },
+       [](const fs::path& folder) {
+         EXPECT_EQ(fs::status(folder / "r.keys").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"a dangling link: the file it names is made, and the link stays",
+       with({"--record", "link.keys"}),
+       {},
+       0,
+       "",
+       {},
+       {{"made.keys", recorded}, {"h", anything}},
+       [](const fs::path& folder) { fs::create_symlink("made.keys", folder / "link.keys"); },
+       [](const fs::path& folder) { EXPECT_TRUE(fs::is_symlink(folder / "link.keys")); }},
+      {"a key script that starts with a byte-order mark and ends its lines with CRLF",
+       {"--headless", "--keys", "marked.keys", "--hiscore", "h", "--max-polls", "3000", "--record", "r.keys"},
+       {},
+       0,
+       "",
+       {},
+       {{"r.keys", recorded}, {"h", anything}},
+       [](const fs::path& folder) {
+         std::string marked = "\xEF\xBB\xBF";
+         for (const char c : test::textOf(folder / "game.keys")) marked += c == '\n' ? "\r\n" : std::string(1, c);
+         test::writeBytes(folder / "marked.keys", std::vector<std::uint8_t>(marked.begin(), marked.end()));
+       }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 TEST(FaultyRuns, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
   const auto link = [](const fs::path& folder) { fs::create_symlink("game.keys", folder / "link.keys"); };
+  const auto dangling = [](const fs::path& folder) { fs::create_symlink("sub/../T", folder / "dangling"); };
   const auto sub = [](const fs::path& folder) { fs::create_directory(folder / "sub"); };
   struct Pair {
     std::vector<std::string> arguments;
@@ -186,6 +239,16 @@ TEST(FaultyRuns, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
        "--keys and --record name the same file: link.keys",
        link},
       {{"--trace", "HISCORE"}, "--hiscore and --trace name the same file: HISCORE"},
+      {{"--hiscore", "h", "--trace", "dangling", "--record", "T"}, "--trace and --record name the same file: T",
+       [&](const fs::path& folder) {
+         sub(folder);
+         dangling(folder);
+       }},
+      {{"--hiscore", "dangling", "--wav", "T"}, "--hiscore and --wav name the same file: T",
+       [&](const fs::path& folder) {
+         sub(folder);
+         dangling(folder);
+       }},
   };
   for (const Pair& pair : pairs) {
     std::vector<std::string> arguments{"--headless", "--max-polls", "100"};

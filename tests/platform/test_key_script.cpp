@@ -44,6 +44,18 @@ TEST(KeyScript, ReadsSecondsAndKeysSkippingCommentsAndBlankLines) {
   EXPECT_EQ(script.keys, (KeyList{{1, "y"}, {1, " "}, {57, "\0S"s}, {57, "#"}, {INT64_MAX, "\0\xC8"s}}));
 }
 
+// A byte-order mark is skipped at the start of the file, as a carriage
+// return is at a line's end; anywhere else it is no key.
+TEST(KeyScript, AByteOrderMarkStartingTheFileIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(read(mark + "seconds 30\r\n1 y\r\n"), (KeyScript{30, {{1, "y"}}}));
+  EXPECT_EQ(read(mark + "# a comment\n1 y\n"), (KeyScript{std::nullopt, {{1, "y"}}}));
+  EXPECT_EQ(read(mark), KeyScript{});
+  const std::string notAnItem = "expected 'POLL KEY' or 'seconds SS', not '\\xEF\\xBB\\xBF";
+  EXPECT_EQ(errorOf("1 y\n" + mark + "2 z\n"), "demo.keys:2: " + notAnItem + "2'");
+  EXPECT_EQ(errorOf(mark + mark + "1 y\n"), "demo.keys:1: " + notAnItem + "1'");
+}
+
 TEST(KeyScript, SecondsAreOptionalAndTakeOneOrTwoDigits) {
   EXPECT_EQ(read("1 a\n").seconds, std::nullopt);
   EXPECT_EQ(read("seconds 7\n").seconds, 7);

@@ -3,7 +3,10 @@ the program, snapshots, sticky keys, batches, and bad arguments."""
 import json
 import os
 import random
+import resource
 import subprocess
+import sys
+import textwrap
 from pathlib import Path
 
 import numpy as np
@@ -174,6 +177,35 @@ def test_a_vector_env_plays_as_envs_on_their_own():
     assert info["poll"].shape == (n,)
 
 
+def test_a_save_that_does_not_fit_leaves_the_earlier_script_whole(tmp_path):
+    """A disk that fills while a script is saved over an earlier one (a limit
+    on the size of files here): the save fails with its reason, and the
+    earlier script stays as it was, with nothing else left in its folder."""
+    saved = tmp_path / "game.keys"
+    code = textwrap.dedent("""\
+        import random, sys, varlok
+        env = varlok.Env(seconds=30)
+        env.reset()
+        actions = random.Random(1)
+        for _ in range(50):
+            env.step(actions.randrange(4))
+        env.save_keys(sys.argv[1])
+        env.save_keys(sys.argv[2])
+        while not any(env.step(actions.randrange(4))[2:4]):
+            pass
+        try:
+            env.save_keys(sys.argv[1])
+        except OSError as error:
+            print(error)
+    """)
+    out = subprocess.run([sys.executable, "-c", code, saved, tmp_path / "first.keys"], capture_output=True,
+                         text=True, check=True,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048)))
+    assert out.stdout == f"cannot write the key script {saved}: File too large\n"
+    assert saved.read_bytes() == (tmp_path / "first.keys").read_bytes()
+    assert sorted(os.listdir(tmp_path)) == ["first.keys", "game.keys"]
+
+
 def finished():
     env = varlok.Env(max_steps=1)
     env.reset()
@@ -201,7 +233,9 @@ def started():
     (lambda: varlok.Env().clone(), RuntimeError, "reset()"),
     (lambda: varlok.Env().save_keys("x.keys"), RuntimeError, "reset()"),
     (lambda: finished().step(0), RuntimeError, "over"),
-    (lambda: started().save_keys("/nonexistent/folder/x.keys"), OSError, "/nonexistent/folder/x.keys"),
+    (lambda: started().save_keys("/nonexistent/folder/x.keys"), OSError,
+     "cannot write the key script /nonexistent/folder/x.keys: No such file or directory"),
+    (lambda: started().save_keys("/dev/full"), OSError, "cannot write the key script /dev/full: No space left on device"),
     (lambda: varlok.VectorEnv(0), ValueError, "at least 1"),
     (lambda: varlok.VectorEnv(2).step([0, 0]), RuntimeError, "reset()"),
 ])
