@@ -9,20 +9,25 @@
 namespace varlok {
 namespace {
 
+// Benchmarks draw only what the screen takes: a refusal would be a bug here.
+void done(Refusal refused) {
+  if (refused != nullptr) std::abort();
+}
+
 Screen graphicsScreen() {
   Screen screen;
-  screen.setGraphicsMode(0);
+  done(screen.setGraphicsMode(0));
   return screen;
 }
 
 void putImageBat(benchmark::State& state) {
   Screen screen = graphicsScreen();
-  screen.drawLine(100, 100, 110, 103, 2);
+  done(screen.drawLine(100, 100, 110, 103, 2));
   SpriteImage bat;
   bat.capacity = 204;
-  screen.captureImage(100, 100, 110, 103, bat);  // 11 x 4, as a bat
+  done(screen.captureImage(100, 100, 110, 103, bat));  // 11 x 4, as a bat
   for (auto _ : state) {
-    screen.putImage(150, 60, bat);
+    benchmark::DoNotOptimize(screen.putImage(150, 60, bat));
     benchmark::DoNotOptimize(screen.pixel(150, 60));
   }
 }
@@ -31,7 +36,7 @@ BENCHMARK(putImageBat);
 void drawLineAcross(benchmark::State& state) {
   Screen screen = graphicsScreen();
   for (auto _ : state) {
-    screen.drawLine(0, 0, 319, 199, 3);  // 320 pixels
+    benchmark::DoNotOptimize(screen.drawLine(0, 0, 319, 199, 3));  // 320 pixels
     benchmark::DoNotOptimize(screen.pixel(319, 199));
   }
 }
@@ -41,7 +46,7 @@ void floodFillWholeScreen(benchmark::State& state) {
   Screen screen = graphicsScreen();
   int paint = 1;
   for (auto _ : state) {
-    screen.floodFill(160, 100, paint, paint);  // every pixel is the other colour
+    benchmark::DoNotOptimize(screen.floodFill(160, 100, paint, paint));  // every pixel is the other colour
     paint = 3 - paint;
     benchmark::DoNotOptimize(screen.pixel(0, 0));
   }
@@ -52,7 +57,7 @@ void printScore(benchmark::State& state) {
   Screen screen = graphicsScreen();
   float score = 0;
   for (auto _ : state) {
-    screen.locate(1, 7);
+    done(screen.locate(1, 7));
     screen.printNumber(score, false);
     score += 150;
   }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/square_wave.hpp"
+#include "host/present/square_wave.hpp"
 #include "platform/speaker.hpp"
 #include "platform/tune.hpp"
 

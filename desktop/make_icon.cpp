@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/present/colours.hpp"
 #include "picture/sprites.hpp"
 #include "platform/machine.hpp"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/scaler.hpp"
+#include "host/present/scaler.hpp"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/background_videos.hpp"
 #include "host/sdl/window_host.hpp"
 #include "platform/failure.hpp"
-#include "app/background_videos.hpp"
 #include "run/run.hpp"
 
 namespace varlok {

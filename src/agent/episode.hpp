@@ -33,9 +33,9 @@ inline constexpr int actionCount = 4;
 std::string_view keyOf(Action action);
 
 struct EpisodeStart {
-  int seconds = 0;                    // 0-59, what start-up reads: the seed of the random numbers
+  int seconds = 0;                      // 0-59, what start-up reads: the seed of the random numbers
   std::vector<std::uint8_t> hiscore{};  // the high-score file's bytes; none for a new file
-  bool colour = true;                 // the answer to the colour question
+  bool colour = true;                   // the answer to the colour question
   // Game over starts the next game instead of ending the episode.
   bool playsOn = false;
 };
@@ -73,9 +73,7 @@ class Episode {
   const Machine& machine() const { return machine_; }
   const GameState& state() const { return state_; }
   // The graphics screen's colour numbers (0-3), as the game left them.
-  std::span<const std::uint8_t, Screen::width * Screen::height> screen() const {
-    return machine_.screen().pixels();
-  }
+  std::span<const std::uint8_t, Screen::width * Screen::height> screen() const { return machine_.screen().pixels(); }
   // The high-score file's bytes as they stand.
   const std::vector<std::uint8_t>& hiscore() const;
 

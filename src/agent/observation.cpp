@@ -16,9 +16,7 @@ class Numbers {
 
   void integer(std::string_view, std::int64_t value) { put(static_cast<double>(value)); }
   void single(std::string_view, float value) { put(value); }
-  void key(std::string_view, std::string_view text) {
-    put(text.empty() ? 0 : static_cast<unsigned char>(text.back()));
-  }
+  void key(std::string_view, std::string_view text) { put(text.empty() ? 0 : static_cast<unsigned char>(text.back())); }
   void list(std::string_view, std::initializer_list<std::int64_t> values) {
     for (const std::int64_t v : values) put(static_cast<double>(v));
   }

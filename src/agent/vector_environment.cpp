@@ -89,8 +89,8 @@ class VectorEnvironment::Crew {
       do {
         item = static_cast<std::uint32_t>(ticket);
         if (ticket >> 32 != round || item >= items_) return;
-      } while (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
-                                              std::memory_order_acquire));
+      } while (
+          !ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire));
       try {
         (*job_)(static_cast<int>(item));
       } catch (...) {

@@ -18,7 +18,7 @@ namespace varlok {
 
 // Where a batch writes, one row an environment.
 struct BatchOut {
-  std::span<double> observations;  // size() x observationSize
+  std::span<double> observations;   // size() x observationSize
   std::span<std::uint8_t> screens;  // size() x the screen's pixels; empty for none
   std::span<double> rewards;
   std::span<bool> terminated;

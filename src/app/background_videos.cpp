@@ -6,7 +6,7 @@
 #include <iostream>
 #include <utility>
 
-#include "host/numbered_name.hpp"
+#include "host/files/numbered_name.hpp"
 
 namespace varlok {
 namespace {

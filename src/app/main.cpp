@@ -12,8 +12,8 @@
 #include "app/background_videos.hpp"
 #include "app/command_line.hpp"
 #include "app/stop_signals.hpp"
-#include "host/user_folders.hpp"
-#include "host/video/video_writer.hpp"
+#include "host/files/user_folders.hpp"
+#include "host/files/video/video_writer.hpp"
 #include "host/window.hpp"
 #include "run/run.hpp"
 

@@ -17,7 +17,7 @@
 
 #include "app/command_line.hpp"
 #include "game/trace.hpp"
-#include "host/screen_dump.hpp"
+#include "host/files/screen_dump.hpp"
 #include "host/web/browser_storage.hpp"
 #include "host/web/page_host.hpp"
 #include "platform/key_script.hpp"

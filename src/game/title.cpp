@@ -27,9 +27,8 @@ constexpr std::array<TextLine, 5> titleBlock{{
 }};
 
 // The title and its credits are blank-filled to one length, like the frame's inside.
-static_assert(std::all_of(titleBlock.begin(), titleBlock.end(), [](const TextLine& line) {
-  return std::string_view(line.text).size() == blockLength;
-}));
+static_assert(std::all_of(titleBlock.begin(), titleBlock.end(),
+                          [](const TextLine& line) { return std::string_view(line.text).size() == blockLength; }));
 
 constexpr std::array<TextLine, 5> instructions{{
     {8, "PRESS 'DEL` TO MOVE RIGHT."},

@@ -16,8 +16,7 @@ Refusal checkRecord(int recordLength, int n, std::size_t bufferSize) {
 
 }  // namespace
 
-Refusal readMemoryRecord(std::span<const std::uint8_t> file, int recordLength, int n,
-                         std::span<std::uint8_t> buffer) {
+Refusal readMemoryRecord(std::span<const std::uint8_t> file, int recordLength, int n, std::span<std::uint8_t> buffer) {
   if (const Refusal refused = checkRecord(recordLength, n, buffer.size())) return refused;
   const std::size_t offset = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(recordLength);
   const std::size_t kept = offset < file.size() ? std::min(buffer.size(), file.size() - offset) : 0;

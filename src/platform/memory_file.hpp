@@ -12,8 +12,7 @@ namespace varlok {
 
 // Record n (from 1) of `file` into the buffer; bytes the file does not have
 // read as 0. Record numbers start at 1; others are an illegal call.
-Refusal readMemoryRecord(std::span<const std::uint8_t> file, int recordLength, int n,
-                         std::span<std::uint8_t> buffer);
+Refusal readMemoryRecord(std::span<const std::uint8_t> file, int recordLength, int n, std::span<std::uint8_t> buffer);
 
 // The buffer into record n, through its whole block: a shorter file grows to
 // the end of that block, zero-filled.

@@ -86,7 +86,7 @@ class Screen {
   void newLine();
   void scrollUp();
   void blankRows(int firstRow, int lastRow);  // text cells, in the current colours
-  [[nodiscard]] Refusal usePen(int colour);                    // a colour of 4 or more keeps the pen as it is
+  [[nodiscard]] Refusal usePen(int colour);   // a colour of 4 or more keeps the pen as it is
   void plot(int x, int y);                    // with the pen colour, skipping points off the screen
   void traceCircle(int cx, int cy, int radius, int n, int first, int last);
 

@@ -21,7 +21,7 @@
 
 #include "agent/environment.hpp"
 #include "agent/vector_environment.hpp"
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "platform/key_script.hpp"
 
 namespace py = pybind11;
@@ -80,8 +80,8 @@ py::dict fields() {
     if (field.count == 1) {
       places[name.c_str()] = field.offset;
     } else {
-      places[name.c_str()] = py::slice(static_cast<py::ssize_t>(field.offset),
-                                       static_cast<py::ssize_t>(field.offset + field.count), 1);
+      places[name.c_str()] =
+          py::slice(static_cast<py::ssize_t>(field.offset), static_cast<py::ssize_t>(field.offset + field.count), 1);
     }
   }
   return places;
@@ -158,8 +158,8 @@ class Env {
       const auto pixels = environment_->episode().screen();
       py::capsule owner(new std::shared_ptr<Environment>(environment_),
                         [](void* kept) { delete static_cast<std::shared_ptr<Environment>*>(kept); });
-      screenView_ = py::array(py::dtype::of<std::uint8_t>(), {Screen::height, Screen::width},
-                              {Screen::width, 1}, pixels.data(), owner);
+      screenView_ = py::array(py::dtype::of<std::uint8_t>(), {Screen::height, Screen::width}, {Screen::width, 1},
+                              pixels.data(), owner);
       screenView_.attr("setflags")(py::arg("write") = false);
     }
     return screenView_;
@@ -190,8 +190,7 @@ class VectorEnv {
       throw py::type_error("step takes whole numbers as actions");
     }
     if (array.ndim() != 1 || array.shape(0) != batch_.size()) {
-      throw py::value_error("step takes one action for each of the " + std::to_string(batch_.size()) +
-                            " environments");
+      throw py::value_error("step takes one action for each of the " + std::to_string(batch_.size()) + " environments");
     }
     const auto numbers = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(array);
     std::vector<Action> actions;
@@ -279,9 +278,8 @@ max_steps: an episode is truncated after this many steps.
 sticky: the chance that a step repeats the action before instead of the one
   asked for, drawn from a generator seeded by reset's seed.)")
       .def(py::init([](std::optional<int> seconds, bool colour, bool screen, const py::bytes& hiscore,
-                       std::optional<std::int64_t> maxSteps, double sticky) {
-             return Env(optionsOf(seconds, colour, hiscore, maxSteps, sticky), screen);
-           }),
+                       std::optional<std::int64_t> maxSteps,
+                       double sticky) { return Env(optionsOf(seconds, colour, hiscore, maxSteps, sticky), screen); }),
            py::kw_only(), py::arg("seconds") = py::none(), py::arg("colour") = true, py::arg("screen") = false,
            py::arg("hiscore") = py::bytes(), py::arg("max_steps") = py::none(), py::arg("sticky") = 0.0)
       .def("reset", &Env::reset, py::kw_only(), py::arg("seed") = py::none(),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/video/video_writer.hpp"
+#include "host/files/video/video_writer.hpp"
 #include "platform/key_script.hpp"
 #include "platform/program_end.hpp"
 #include "platform/record_file.hpp"

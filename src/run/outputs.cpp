@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "game/trace.hpp"
-#include "host/gzip.hpp"
-#include "host/screen_dump.hpp"
-#include "host/video/video_writer.hpp"
-#include "host/wav_writer.hpp"
+#include "host/files/gzip.hpp"
+#include "host/files/screen_dump.hpp"
+#include "host/files/video/video_writer.hpp"
+#include "host/files/wav_writer.hpp"
 #include "platform/key_script.hpp"
 
 namespace varlok {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "platform/frame.hpp"
 #include "platform/machine.hpp"
 #include "run/description.hpp"

@@ -11,7 +11,7 @@
 
 #include "game/high_score.hpp"
 #include "game/program.hpp"
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "run/outputs.hpp"
 #include "run/progress.hpp"
 

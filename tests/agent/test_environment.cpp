@@ -55,7 +55,8 @@ TEST(Environment, StickyKeysRepeatTheSameWayForTheSameSeed) {
   const std::vector<Seen> first = play(one, 600);
   EXPECT_EQ(play(other, 600), first);
   int kept = 0;
-  for (int step = 1; step < static_cast<int>(first.size()); ++step) kept += first[step].transition.action != cycled(step);
+  for (int step = 1; step < static_cast<int>(first.size()); ++step)
+    kept += first[step].transition.action != cycled(step);
   EXPECT_GT(kept, 40);
   EXPECT_LT(kept, 200);
 

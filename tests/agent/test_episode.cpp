@@ -49,8 +49,8 @@ TEST(Episode, StartsAtTheFirstPlayerPhaseOfTheWorkedExample) {
   //  "tickCount":0,"waveTimer":1,"paletteNo":0,"wingPhase":0,
   //  "bats":[[245,54,3,2],[139,40,3,2],[213,49,3,2]],"bombs":[[0,0,0],[0,0,0],[0,0,0]],"bombDY":0,
   //  "bombDrift":0,"raider":[0,0,0,0],"diver":[0,0,0,0]}
-  Observation expected{1, 1, 2, 10886971, 0, 50000, 5, 0, 150, 0, '.', 0, 0, 0, 3, 0, 0, 1, 0, 0,
-                       245, 54, 3, 2, 139, 40, 3, 2, 213, 49, 3, 2};
+  Observation expected{1, 1, 2, 10886971, 0,   50000, 5, 0, 150, 0,  '.', 0, 0,   0,  3, 0,
+                       0, 1, 0, 0,        245, 54,    3, 2, 139, 40, 3,   2, 213, 49, 3, 2};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(episode.phase(), 1);
   EXPECT_EQ(episode.machine().polls(), 2);
@@ -138,8 +138,8 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
     std::vector<std::string> expected = linesOf(traced.str());
     std::vector<std::string> whole = linesOf(test::textOf(dir.file("whole.jsonl")));
     ASSERT_EQ(whole.size(), expected.size());
-    EXPECT_TRUE(whole.back().starts_with(std::string("{\"t\":\"end\",\"why\":\"") + c.endsWith + "\",\"poll\":" +
-                                         std::to_string(episode.machine().polls() + 1) + ","))
+    EXPECT_TRUE(whole.back().starts_with(std::string("{\"t\":\"end\",\"why\":\"") + c.endsWith +
+                                         "\",\"poll\":" + std::to_string(episode.machine().polls() + 1) + ","))
         << whole.back();
     whole.pop_back();
     expected.pop_back();

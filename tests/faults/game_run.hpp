@@ -15,7 +15,7 @@ class GameRun {
   explicit GameRun(RunDescription description) : run_(std::move(description)) { run_.play(host_); }
 
   std::string why() const { return std::string(nameOf(run_.end().why)); }  // "maxPolls", "farewell", ... or "error"
-  const std::string& message() const { return run_.end().message; }  // the machine's message after an error
+  const std::string& message() const { return run_.end().message; }        // the machine's message after an error
   GameState& state() { return run_.state(); }
   Machine& machine() { return run_.machine(); }
 

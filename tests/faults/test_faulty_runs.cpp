@@ -186,7 +186,9 @@ TEST(FaultyRuns, UnusualButValidFilesAreTakenAsGiven) {
        "",
        {{"r.keys", "an earlier recording\n"}},
        {{"r.keys", recorded}, {"h", anything}},
-       [](const fs::path& folder) { fs::permissions(folder / "r.keys", fs::perms::owner_read | fs::perms::owner_write); },
+       [](const fs::path& folder) {
+         fs::permissions(folder / "r.keys", fs::perms::owner_read | fs::perms::owner_write);
+       },
        [](const fs::path& folder) {
          EXPECT_EQ(fs::status(folder / "r.keys").permissions(), fs::perms::owner_read | fs::perms::owner_write);
        }},
@@ -239,12 +241,14 @@ TEST(FaultyRuns, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
        "--keys and --record name the same file: link.keys",
        link},
       {{"--trace", "HISCORE"}, "--hiscore and --trace name the same file: HISCORE"},
-      {{"--hiscore", "h", "--trace", "dangling", "--record", "T"}, "--trace and --record name the same file: T",
+      {{"--hiscore", "h", "--trace", "dangling", "--record", "T"},
+       "--trace and --record name the same file: T",
        [&](const fs::path& folder) {
          sub(folder);
          dangling(folder);
        }},
-      {{"--hiscore", "dangling", "--wav", "T"}, "--hiscore and --wav name the same file: T",
+      {{"--hiscore", "dangling", "--wav", "T"},
+       "--hiscore and --wav name the same file: T",
        [&](const fs::path& folder) {
          sub(folder);
          dangling(folder);

@@ -34,7 +34,7 @@ bool soon(const std::function<bool()>& done) {
   return done();
 }
 
-const std::vector<std::string> endless = {VARLOK_BINARY, "--headless",   "--seconds", "30",
+const std::vector<std::string> endless = {VARLOK_BINARY, "--headless",    "--seconds", "30",
                                           "--max-polls", "1000000000000", "--hiscore", "h"};
 
 std::vector<std::string> with(std::vector<std::string> more) {

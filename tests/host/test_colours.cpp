@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/present/colours.hpp"
+#include "support/failures.hpp"
 
 namespace varlok {
 namespace {
@@ -24,9 +25,9 @@ TEST(Colours, WithoutTheColourSignalFourGreysInOrderOfBrightness) {
   };
   for (const Case& c : cases) {
     Screen screen;
-    screen.setGraphicsMode(1);
-    screen.setPalette(0, c.palette);
-    for (int colour = 0; colour < 4; ++colour) screen.setPixel(colour, 0, colour);
+    test::expectDone(screen.setGraphicsMode(1));
+    test::expectDone(screen.setPalette(0, c.palette));
+    for (int colour = 0; colour < 4; ++colour) test::expectDone(screen.setPixel(colour, 0, colour));
     auto picture = std::make_unique<Picture>();
     renderPicture(screen, true, *picture);
     const std::array<Rgb, 4> shown{(*picture)[0], (*picture)[1], (*picture)[2], (*picture)[3]};

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "host/numbered_name.hpp"
+#include "host/files/numbered_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace varlok {

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace varlok {

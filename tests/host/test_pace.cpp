@@ -1,7 +1,7 @@
 // Game time against real time, on a clock the test turns by hand.
 #include <gtest/gtest.h>
 
-#include "host/pace.hpp"
+#include "host/present/pace.hpp"
 
 namespace varlok {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/scaler.hpp"
+#include "host/present/scaler.hpp"
 
 namespace varlok {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sound_lead.hpp"
+#include "host/present/sound_lead.hpp"
 
 namespace varlok {
 namespace {

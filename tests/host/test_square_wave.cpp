@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/square_wave.hpp"
+#include "host/present/square_wave.hpp"
 
 namespace varlok {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/user_folders.hpp"
+#include "host/files/user_folders.hpp"
 
 namespace varlok {
 namespace {

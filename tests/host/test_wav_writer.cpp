@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/square_wave.hpp"
-#include "host/wav_writer.hpp"
+#include "host/files/wav_writer.hpp"
+#include "host/present/square_wave.hpp"
 #include "platform/speaker.hpp"
 #include "platform/tune.hpp"
 #include "support/temp_dir.hpp"

@@ -34,7 +34,7 @@ using test::expectIllegal;
 
 class Drawing : public ::testing::Test {
  protected:
-  void SetUp() override { screen.setGraphicsMode(0); }
+  void SetUp() override { test::expectDone(screen.setGraphicsMode(0)); }
   Screen screen;
 };
 
@@ -53,49 +53,49 @@ TEST_F(Drawing, LinesStepAlongTheMajorAxisWithAHalfStartedErrorTerm) {
   };
   for (const Case& line : cases) {
     screen.clear();
-    screen.drawLine(line.x1, line.y1, line.x2, line.y2, 1);
+    test::expectDone(screen.drawLine(line.x1, line.y1, line.x2, line.y2, 1));
     EXPECT_EQ(litPixels(screen), line.pixels) << line.x1 << "," << line.y1 << " to " << line.x2 << "," << line.y2;
   }
 }
 
 TEST_F(Drawing, LineEndsAreClampedAndTheShortFormStartsFromTheClampedEnd) {
-  screen.drawLine(300, 50, 320, 50, 2);
+  test::expectDone(screen.drawLine(300, 50, 320, 50, 2));
   EXPECT_EQ(screen.pixel(319, 50), 2);
   EXPECT_EQ(litPixels(screen).size(), 20u);  // x 300-319
 
-  screen.drawLineTo(319, 60, 3);
+  test::expectDone(screen.drawLineTo(319, 60, 3));
   for (int y = 50; y <= 60; ++y) EXPECT_EQ(screen.pixel(319, y), 3) << y;
   EXPECT_EQ(screen.pixel(318, 51), 0);
 
   screen.clear();
-  screen.drawLine(-40, -10, 400, 300, 1);  // clamped to (0,0)-(319,199)
+  test::expectDone(screen.drawLine(-40, -10, 400, 300, 1));  // clamped to (0,0)-(319,199)
   EXPECT_EQ(screen.pixel(0, 0), 1);
   EXPECT_EQ(screen.pixel(319, 199), 1);
   EXPECT_EQ(litPixels(screen).size(), 320u);
 }
 
 TEST_F(Drawing, AColourOfFourOrMoreDrawsWithThePenOfTheDrawingBefore) {
-  screen.setPixel(5, 5, 2);
-  screen.setPixel(6, 5, 4);
-  screen.drawLine(0, 10, 3, 10, 200);
-  screen.fillBox(20, 20, 21, 21, 7);
-  screen.drawCircle(100, 100, 3, 9);
+  test::expectDone(screen.setPixel(5, 5, 2));
+  test::expectDone(screen.setPixel(6, 5, 4));
+  test::expectDone(screen.drawLine(0, 10, 3, 10, 200));
+  test::expectDone(screen.fillBox(20, 20, 21, 21, 7));
+  test::expectDone(screen.drawCircle(100, 100, 3, 9));
   EXPECT_EQ(screen.pixel(6, 5), 2);
   EXPECT_EQ(screen.pixel(3, 10), 2);
   EXPECT_EQ(screen.pixel(21, 21), 2);
   EXPECT_EQ(screen.pixel(103, 100), 2);
   EXPECT_EQ(screen.penColour(), 2);
-  screen.setPixel(7, 5, 0);
+  test::expectDone(screen.setPixel(7, 5, 0));
   EXPECT_EQ(screen.penColour(), 0);
   expectIllegal(screen.setPixel(1, 1, -1));
 }
 
 TEST_F(Drawing, PointsOffTheScreenDrawNothing) {
-  screen.setPixel(-1, 0, 3);
-  screen.setPixel(320, 5, 3);
-  screen.setPixel(5, 200, 3);
-  screen.drawCircle(0, 0, 10, 3);
-  screen.drawCircle(100000, -100000, 5, 3);
+  test::expectDone(screen.setPixel(-1, 0, 3));
+  test::expectDone(screen.setPixel(320, 5, 3));
+  test::expectDone(screen.setPixel(5, 200, 3));
+  test::expectDone(screen.drawCircle(0, 0, 10, 3));
+  test::expectDone(screen.drawCircle(100000, -100000, 5, 3));
   for (const auto& [x, y] : litPixels(screen)) {
     EXPECT_LE(x, 10);
     EXPECT_LE(y, 9);
@@ -104,15 +104,15 @@ TEST_F(Drawing, PointsOffTheScreenDrawNothing) {
 }
 
 TEST_F(Drawing, BoxCornersInAnyOrderAreIncludedAndClamped) {
-  screen.fillBox(12, 8, 10, 6, 1);
+  test::expectDone(screen.fillBox(12, 8, 10, 6, 1));
   EXPECT_EQ(litPixels(screen),
             (std::set<Point>{{10, 6}, {11, 6}, {12, 6}, {10, 7}, {11, 7}, {12, 7}, {10, 8}, {11, 8}, {12, 8}}));
-  screen.fillBox(-5, 195, 330, 250, 2);
+  test::expectDone(screen.fillBox(-5, 195, 330, 250, 2));
   EXPECT_EQ(countColour(screen, 2), 5 * 320);
 }
 
 TEST_F(Drawing, CircleOfRadiusFourSpansNineAcrossAndSevenDown) {
-  screen.drawCircle(40, 40, 4, 1);
+  test::expectDone(screen.drawCircle(40, 40, 4, 1));
   const std::set<Point> circle = litPixels(screen);
   int left = 319, right = 0, top = 199, bottom = 0;
   for (const auto& [x, y] : circle) {
@@ -127,12 +127,12 @@ TEST_F(Drawing, CircleOfRadiusFourSpansNineAcrossAndSevenDown) {
   EXPECT_EQ(top, 37);
 
   screen.clear();
-  screen.drawCircle(50, 50, 0, 3);
+  test::expectDone(screen.drawCircle(50, 50, 0, 3));
   EXPECT_EQ(litPixels(screen), (std::set<Point>{{50, 50}}));
 }
 
 TEST_F(Drawing, ArcsTakeThePositionsFromStartToEndGoingRoundPastZero) {
-  screen.drawCircle(40, 40, 4, 1);
+  test::expectDone(screen.drawCircle(40, 40, 4, 1));
   const std::set<Point> circle = litPixels(screen);
   std::set<Point> upper;
   for (const Point& point : circle) {
@@ -140,11 +140,11 @@ TEST_F(Drawing, ArcsTakeThePositionsFromStartToEndGoingRoundPastZero) {
   }
 
   screen.clear();
-  screen.drawArc(40, 40, 4, 1, 0.0f, 3.14f);
+  test::expectDone(screen.drawArc(40, 40, 4, 1, 0.0f, 3.14f));
   EXPECT_EQ(litPixels(screen), upper);  // both ends, (44,40) and (36,40), included
 
   screen.clear();
-  screen.drawArc(40, 40, 4, 1, 3.14f, 0.0f);  // start above end: the lower half
+  test::expectDone(screen.drawArc(40, 40, 4, 1, 3.14f, 0.0f));  // start above end: the lower half
   const std::set<Point> lower = litPixels(screen);
   std::set<Point> both = upper;
   both.insert(lower.begin(), lower.end());
@@ -152,7 +152,7 @@ TEST_F(Drawing, ArcsTakeThePositionsFromStartToEndGoingRoundPastZero) {
   EXPECT_EQ(upper.size() + lower.size(), circle.size() + 2);  // they share the two ends
 
   screen.clear();
-  screen.drawArc(40, 40, 4, 1, 0.0f, 6.2831855f);  // 2 pi as a single is allowed
+  test::expectDone(screen.drawArc(40, 40, 4, 1, 0.0f, 6.2831855f));  // 2 pi as a single is allowed
   EXPECT_EQ(litPixels(screen), circle);
 }
 
@@ -164,11 +164,11 @@ TEST_F(Drawing, ArcAnglesOutsideZeroToTwoPiAndNegativeRadiiFail) {
 }
 
 TEST_F(Drawing, FloodFillStopsAtTheBorderAndPaintsOverOtherColours) {
-  screen.fillBox(10, 10, 30, 20, 3);
-  screen.fillBox(11, 11, 29, 19, 0);  // a frame of colour 3
-  screen.setPixel(15, 15, 2);         // a star inside
-  screen.setPixel(50, 50, 2);         // and one outside
-  screen.floodFill(20, 15, 1, 3);
+  test::expectDone(screen.fillBox(10, 10, 30, 20, 3));
+  test::expectDone(screen.fillBox(11, 11, 29, 19, 0));  // a frame of colour 3
+  test::expectDone(screen.setPixel(15, 15, 2));         // a star inside
+  test::expectDone(screen.setPixel(50, 50, 2));         // and one outside
+  test::expectDone(screen.floodFill(20, 15, 1, 3));
 
   EXPECT_EQ(countColour(screen, 1), 19 * 9);
   EXPECT_EQ(screen.pixel(15, 15), 1);
@@ -178,25 +178,25 @@ TEST_F(Drawing, FloodFillStopsAtTheBorderAndPaintsOverOtherColours) {
 }
 
 TEST_F(Drawing, FloodFillRunsToTheScreenEdges) {
-  screen.drawLine(0, 100, 319, 100, 3);
-  screen.floodFill(160, 50, 3, 3);  // paint and border alike, as the game fills
+  test::expectDone(screen.drawLine(0, 100, 319, 100, 3));
+  test::expectDone(screen.floodFill(160, 50, 3, 3));  // paint and border alike, as the game fills
   EXPECT_EQ(countColour(screen, 3), 101 * 320);
 
-  screen.floodFill(0, 199, 2, 3);
+  test::expectDone(screen.floodFill(0, 199, 2, 3));
   EXPECT_EQ(countColour(screen, 2), 99 * 320);
 }
 
 TEST_F(Drawing, FloodFillFromABorderPixelChangesNothing) {
-  screen.drawCircle(40, 40, 4, 1);
+  test::expectDone(screen.drawCircle(40, 40, 4, 1));
   const std::set<Point> before = litPixels(screen);
-  screen.floodFill(44, 40, 1, 1);
+  test::expectDone(screen.floodFill(44, 40, 1, 1));
   EXPECT_EQ(litPixels(screen), before);
 }
 
 TEST_F(Drawing, FloodFillThatOutgrowsItsWorkAreaRunsOutOfMemory) {
   // A comb: every other row has a one-pixel tooth at every other column.
   for (int y = 1; y < Screen::height; y += 2) {
-    for (int x = 1; x < Screen::width; x += 2) screen.setPixel(x, y, 3);
+    for (int x = 1; x < Screen::width; x += 2) test::expectDone(screen.setPixel(x, y, 3));
   }
   test::expectRefused(outOfMemory, screen.floodFill(0, 0, 2, 3));
 }

@@ -20,10 +20,10 @@ using test::expectIllegal;
 class Images : public ::testing::Test {
  protected:
   void SetUp() override {
-    screen.setGraphicsMode(0);
+    test::expectDone(screen.setGraphicsMode(0));
     std::mt19937 random(7);
     for (int y = 0; y < Screen::height; ++y) {
-      for (int x = 0; x < Screen::width; ++x) screen.setPixel(x, y, static_cast<int>(random() % 4));
+      for (int x = 0; x < Screen::width; ++x) test::expectDone(screen.setPixel(x, y, static_cast<int>(random() % 4)));
     }
   }
   std::array<std::uint8_t, Screen::width * Screen::height> shown() const {
@@ -37,8 +37,8 @@ class Images : public ::testing::Test {
 TEST_F(Images, CaptureRecordsTheRectangleBetweenCornersInAnyOrder) {
   SpriteImage forward = emptyImage(204);
   SpriteImage backward = emptyImage(204);
-  screen.captureImage(100, 99, 110, 102, forward);
-  screen.captureImage(110, 102, 100, 99, backward);
+  test::expectDone(screen.captureImage(100, 99, 110, 102, forward));
+  test::expectDone(screen.captureImage(110, 102, 100, 99, backward));
   EXPECT_EQ(forward, backward);
   EXPECT_EQ(forward.width, 11);
   EXPECT_EQ(forward.height, 4);
@@ -50,20 +50,20 @@ TEST_F(Images, CaptureRecordsTheRectangleBetweenCornersInAnyOrder) {
 
 TEST_F(Images, PutIsExclusiveOrAndTwiceLeavesTheScreenAsItWas) {
   SpriteImage image = emptyImage(42);
-  screen.captureImage(3, 4, 11, 12, image);
+  test::expectDone(screen.captureImage(3, 4, 11, 12, image));
   const auto before = shown();
 
-  screen.putImage(200, 150, image);
+  test::expectDone(screen.putImage(200, 150, image));
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) {
       ASSERT_EQ(screen.pixel(200 + x, 150 + y), before[(150 + y) * 320 + 200 + x] ^ image.at(x, y));
     }
   }
-  screen.putImage(200, 150, image);
+  test::expectDone(screen.putImage(200, 150, image));
   EXPECT_EQ(shown(), before);
 
-  screen.putImage(311, 191, image);  // flush with the bottom-right corner
-  screen.putImage(311, 191, image);
+  test::expectDone(screen.putImage(311, 191, image));  // flush with the bottom-right corner
+  test::expectDone(screen.putImage(311, 191, image));
   EXPECT_EQ(shown(), before);
 }
 
@@ -79,14 +79,15 @@ TEST_F(Images, PutChangesExactlyThePixelsOfItsRectangleAtEveryWidth) {
       image.height = h;
       image.pixels.resize(static_cast<std::size_t>(w * h));
       for (auto& pixel : image.pixels) pixel = static_cast<std::uint8_t>(1 + random() % 3);
-      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{37, 101}, std::pair{Screen::width - w, Screen::height - h}}) {
+      for (const auto& [x, y] :
+           {std::pair{0, 0}, std::pair{37, 101}, std::pair{Screen::width - w, Screen::height - h}}) {
         auto expected = shown();
         for (int row = 0; row < h; ++row) {
           for (int column = 0; column < w; ++column) {
             expected[static_cast<std::size_t>((y + row) * Screen::width + x + column)] ^= image.at(column, row);
           }
         }
-        screen.putImage(x, y, image);
+        test::expectDone(screen.putImage(x, y, image));
         ASSERT_EQ(shown(), expected) << "width " << w << ", height " << h << " at " << x << "," << y;
       }
     }
@@ -95,7 +96,7 @@ TEST_F(Images, PutChangesExactlyThePixelsOfItsRectangleAtEveryWidth) {
 
 TEST_F(Images, PutBeyondTheScreenFailsAndChangesNothing) {
   SpriteImage bat = emptyImage(204);
-  screen.captureImage(0, 0, 10, 3, bat);
+  test::expectDone(screen.captureImage(0, 0, 10, 3, bat));
   const auto before = shown();
   expectIllegal(screen.putImage(310, 0, bat));  // would reach x 320
   expectIllegal(screen.putImage(0, 197, bat));  // would reach y 200

@@ -27,8 +27,8 @@ class TextScreen : public ::testing::Test {
 };
 
 TEST_F(TextScreen, TextModeStartsBlankInLightGreyOnBlack) {
-  screen.setTextColour(14);
-  screen.locate(5, 5);
+  test::expectDone(screen.setTextColour(14));
+  test::expectDone(screen.locate(5, 5));
   screen.printText("HELLO", false);
   screen.setTextMode();
   EXPECT_EQ(screen.mode(), ScreenMode::text);
@@ -43,7 +43,7 @@ TEST_F(TextScreen, TextModeStartsBlankInLightGreyOnBlack) {
 }
 
 TEST_F(TextScreen, ClearBlanksInTheCurrentColoursAndHomesTheCursor) {
-  screen.setTextColour(14);
+  test::expectDone(screen.setTextColour(14));
   screen.printText("WORDS", true);
   screen.clear();
   EXPECT_EQ(screen.cell(1, 1), (TextCell{' ', 14, 0}));
@@ -53,9 +53,9 @@ TEST_F(TextScreen, ClearBlanksInTheCurrentColoursAndHomesTheCursor) {
 }
 
 TEST_F(TextScreen, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
-  screen.locate(25, 40);
-  screen.setTextColour(31);
-  screen.setPalette(255, 255);
+  test::expectDone(screen.locate(25, 40));
+  test::expectDone(screen.setTextColour(31));
+  test::expectDone(screen.setPalette(255, 255));
   expectIllegal(screen.locate(0, 1));
   expectIllegal(screen.locate(26, 1));
   expectIllegal(screen.locate(1, 0));
@@ -71,20 +71,20 @@ TEST_F(TextScreen, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
 }
 
 TEST_F(TextScreen, PaletteNumbersSelectTheirPaletteModuloTwo) {
-  screen.setGraphicsMode(0);
-  screen.setPalette(0, 2);
+  test::expectDone(screen.setGraphicsMode(0));
+  test::expectDone(screen.setPalette(0, 2));
   EXPECT_EQ(screen.palette(), 0);
-  screen.setPalette(0, 3);
+  test::expectDone(screen.setPalette(0, 3));
   EXPECT_EQ(screen.palette(), 1);
-  screen.setPalette(0, 255);
+  test::expectDone(screen.setPalette(0, 255));
   EXPECT_EQ(screen.palette(), 1);
   EXPECT_EQ(screen.background(), 0);
 }
 
 TEST_F(TextScreen, WritingColumnFortyWrapsAtOnceWithoutScrollingAboveRowTwentyFour) {
-  screen.locate(1, 1);
+  test::expectDone(screen.locate(1, 1));
   screen.printText("TOP", false);
-  screen.locate(23, 1);
+  test::expectDone(screen.locate(23, 1));
   screen.printText(std::string(40, 'X'), false);
   EXPECT_EQ(screen.cursorRow(), 24);
   EXPECT_EQ(screen.cursorColumn(), 1);
@@ -93,13 +93,13 @@ TEST_F(TextScreen, WritingColumnFortyWrapsAtOnceWithoutScrollingAboveRowTwentyFo
 }
 
 TEST_F(TextScreen, LineEndsOnTheLastRowsScrollRowsOneToTwentyFourOnly) {
-  screen.locate(1, 1);
+  test::expectDone(screen.locate(1, 1));
   screen.printText("FIRST", false);
-  screen.locate(2, 1);
+  test::expectDone(screen.locate(2, 1));
   screen.printText("SECOND", false);
-  screen.locate(25, 1);
+  test::expectDone(screen.locate(25, 1));
   screen.printText("BOTTOM", false);
-  screen.locate(24, 1);
+  test::expectDone(screen.locate(24, 1));
   screen.printText("LAST", true);
   EXPECT_EQ(rowText(screen, 1), padded("SECOND"));
   EXPECT_EQ(rowText(screen, 23), padded("LAST"));
@@ -108,7 +108,7 @@ TEST_F(TextScreen, LineEndsOnTheLastRowsScrollRowsOneToTwentyFourOnly) {
   EXPECT_EQ(screen.cursorRow(), 24);
   EXPECT_EQ(screen.cursorColumn(), 1);
 
-  screen.locate(25, 40);  // a wrap on row 25 scrolls too; the character stays on row 25
+  test::expectDone(screen.locate(25, 40));  // a wrap on row 25 scrolls too; the character stays on row 25
   screen.printText("!", false);
   EXPECT_EQ(rowText(screen, 22), padded("LAST"));
   EXPECT_EQ(rowText(screen, 25), padded("BOTTOM").substr(0, 39) + "!");
@@ -117,29 +117,29 @@ TEST_F(TextScreen, LineEndsOnTheLastRowsScrollRowsOneToTwentyFourOnly) {
 }
 
 TEST_F(TextScreen, AnItemTooLongForTheRestOfTheRowStartsOnTheNext) {
-  screen.locate(3, 35);
+  test::expectDone(screen.locate(3, 35));
   screen.printText("ABCDEF", false);  // exactly the 6 columns left: stays, then wraps
   EXPECT_EQ(rowText(screen, 3).substr(34), "ABCDEF");
   EXPECT_EQ(screen.cursorRow(), 4);
   EXPECT_EQ(screen.cursorColumn(), 1);
 
-  screen.locate(6, 35);
+  test::expectDone(screen.locate(6, 35));
   screen.printText("ABCDEFG", false);
   EXPECT_EQ(rowText(screen, 6), padded(""));
   EXPECT_EQ(rowText(screen, 7), padded("ABCDEFG"));
 
-  screen.locate(9, 35);
+  test::expectDone(screen.locate(9, 35));
   screen.printNumber(1234567.0f, false);  // " 1234567 " is nine characters with its blanks
   EXPECT_EQ(rowText(screen, 10), padded(" 1234567 "));
 
-  screen.locate(12, 1);  // from column 1 a long text simply runs on
+  test::expectDone(screen.locate(12, 1));  // from column 1 a long text simply runs on
   screen.printText(std::string(45, 'L'), false);
   EXPECT_EQ(rowText(screen, 12), std::string(40, 'L'));
   EXPECT_EQ(rowText(screen, 13), padded("LLLLL"));
 }
 
 TEST_F(TextScreen, NumbersFollowTheirLabelWithSignPositionAndOneBlank) {
-  screen.setTextColour(15);
+  test::expectDone(screen.setTextColour(15));
   screen.printText("SCORE ", false);
   screen.printNumber(0.0f, true);
   screen.printText("GUNS ", false);
@@ -152,9 +152,9 @@ TEST_F(TextScreen, NumbersFollowTheirLabelWithSignPositionAndOneBlank) {
 }
 
 TEST_F(TextScreen, BlinkingCharactersShowAsBackgroundWhileBlinkIsOff) {
-  screen.setTextColour(20);  // red, blinking
+  test::expectDone(screen.setTextColour(20));  // red, blinking
   screen.printText("\xDB", false);
-  screen.setTextColour(9);
+  test::expectDone(screen.setTextColour(9));
   screen.printText("\xDB", false);
   screen.printText(" ", false);
   std::array<std::uint8_t, Screen::width * Screen::height> on{};
@@ -175,14 +175,14 @@ TEST_F(TextScreen, BlinkingCharactersShowAsBackgroundWhileBlinkIsOff) {
 class GraphicsText : public ::testing::Test {
  protected:
   void SetUp() override {
-    screen.setGraphicsMode(0);
-    screen.fillBox(0, 0, 319, 199, 1);
+    test::expectDone(screen.setGraphicsMode(0));
+    test::expectDone(screen.fillBox(0, 0, 319, 199, 1));
   }
   Screen screen;
 };
 
 TEST_F(GraphicsText, ACharacterReplacesItsWholeCellInColourThreeOnZero) {
-  screen.locate(2, 3);
+  test::expectDone(screen.locate(2, 3));
   screen.printText("A", false);
   const Glyph& shape = glyph('A');
   for (int y = 0; y < 8; ++y) {
@@ -199,9 +199,9 @@ TEST_F(GraphicsText, ACharacterReplacesItsWholeCellInColourThreeOnZero) {
 }
 
 TEST_F(GraphicsText, ScrollingMovesPixelRowsUpAndKeepsRowTwentyFive) {
-  screen.fillBox(0, 8, 319, 15, 2);     // text row 2
-  screen.fillBox(0, 192, 319, 199, 3);  // text row 25
-  screen.locate(24, 1);
+  test::expectDone(screen.fillBox(0, 8, 319, 15, 2));     // text row 2
+  test::expectDone(screen.fillBox(0, 192, 319, 199, 3));  // text row 25
+  test::expectDone(screen.locate(24, 1));
   screen.printText("", true);
   for (int x = 0; x < Screen::width; x += 7) {
     EXPECT_EQ(screen.pixel(x, 0), 2);    // row 2 moved to row 1
@@ -222,15 +222,15 @@ TEST_F(GraphicsText, EveryChangeCountsAVersion) {
   };
   SpriteImage image;
   image.capacity = 100;
-  screen.captureImage(0, 0, 3, 3, image);
+  test::expectDone(screen.captureImage(0, 0, 3, 3, image));
   EXPECT_FALSE(changed());
-  screen.putImage(0, 0, image);
+  test::expectDone(screen.putImage(0, 0, image));
   EXPECT_TRUE(changed());
   screen.printText("A", false);
   EXPECT_TRUE(changed());
-  screen.setPalette(0, 1);
+  test::expectDone(screen.setPalette(0, 1));
   EXPECT_TRUE(changed());
-  screen.floodFill(100, 100, 2, 2);
+  test::expectDone(screen.floodFill(100, 100, 2, 2));
   EXPECT_TRUE(changed());
   screen.clear();
   EXPECT_TRUE(changed());

@@ -156,7 +156,9 @@ TEST(PlayTune, RandomStringsNeverBreakTheReader) {
       EXPECT_TRUE(entry.hz == 0 || entry.hz >= 37);
       EXPECT_GE(entry.units, 1);
     });
-    if (refused != nullptr) EXPECT_STREQ(refused, "Illegal function call");
+    if (refused != nullptr) {
+      EXPECT_STREQ(refused, "Illegal function call");
+    }
     ASSERT_TRUE(state.octave >= 0 && state.octave <= 6);
     ASSERT_TRUE(state.tempo >= 32 && state.tempo <= 255);
     ASSERT_TRUE(state.length >= 1 && state.length <= 64);
@@ -165,9 +167,11 @@ TEST(PlayTune, RandomStringsNeverBreakTheReader) {
 
 TEST(ReadTune, CommandsStopAtTheFirstThingThatCannotBePlayed) {
   using Kind = TuneCommand::Kind;
-  EXPECT_EQ(readTune("o2 c# MB x A"),
-            (std::vector<TuneCommand>{{Kind::octave, 2}, {Kind::note, 1}, {Kind::background, 0}, {Kind::unplayable, 0}}));
-  EXPECT_EQ(readTune("T64 L8 MF"), (std::vector<TuneCommand>{{Kind::tempo, 64}, {Kind::length, 8}, {Kind::foreground, 0}}));
+  EXPECT_EQ(
+      readTune("o2 c# MB x A"),
+      (std::vector<TuneCommand>{{Kind::octave, 2}, {Kind::note, 1}, {Kind::background, 0}, {Kind::unplayable, 0}}));
+  EXPECT_EQ(readTune("T64 L8 MF"),
+            (std::vector<TuneCommand>{{Kind::tempo, 64}, {Kind::length, 8}, {Kind::foreground, 0}}));
   EXPECT_TRUE(readTune(" ; ").empty());
 }
 

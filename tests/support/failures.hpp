@@ -9,6 +9,7 @@ namespace varlok::test {
 
 inline void expectRefused(Refusal message, Refusal refused) { EXPECT_STREQ(refused, message); }
 inline void expectIllegal(Refusal refused) { expectRefused(illegalFunctionCall, refused); }
+inline void expectDone(Refusal refused) { EXPECT_EQ(refused, nullptr) << refused; }
 
 // The machine's run ended there, with this message.
 inline void expectFailed(const Machine& machine, Refusal message) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "decoded.hpp"
-#include "host/scaler.hpp"
-#include "host/video/video_writer.hpp"
+#include "host/files/video/video_writer.hpp"
+#include "host/present/scaler.hpp"
 #include "run/run.hpp"
 #include "support/temp_dir.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "faults/program.hpp"
-#include "host/video/video_writer.hpp"
+#include "host/files/video/video_writer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace varlok {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/video/video_writer.hpp"
+#include "host/files/video/video_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "video/decoded.hpp"
 #include "window_rig.hpp"

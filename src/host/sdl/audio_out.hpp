@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_lead.hpp"
-#include "host/square_wave.hpp"
+#include "host/present/sound_lead.hpp"
+#include "host/present/square_wave.hpp"
 #include "platform/game_time.hpp"
 #include "platform/speaker.hpp"
 

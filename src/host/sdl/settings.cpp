@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 
 namespace varlok {
 namespace {

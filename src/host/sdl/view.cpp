@@ -4,9 +4,9 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "host/numbered_name.hpp"
-#include "host/scaler.hpp"
-#include "host/screen_dump.hpp"
+#include "host/files/numbered_name.hpp"
+#include "host/files/screen_dump.hpp"
+#include "host/present/scaler.hpp"
 #include "host/sdl/quiet_stderr.hpp"
 #include "host/window.hpp"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/colours.hpp"
+#include "host/present/colours.hpp"
 #include "host/sdl/display_loss.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window_fit.hpp"

@@ -16,14 +16,14 @@
 #include <optional>
 #include <string>
 
+#include "host/host.hpp"
+#include "host/present/pace.hpp"
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
-#include "host/pace.hpp"
 #include "host/sdl/pads.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/view.hpp"
 #include "host/window.hpp"
-#include "host/host.hpp"
 
 namespace varlok {
 

@@ -48,8 +48,7 @@ constexpr std::array<KeypadKey, 11> keypadKeys{{
     {"Numpad9", '9', key::pageUp},
 }};
 
-constexpr std::array<std::string_view, 10> functionCodes{"F1", "F2", "F3", "F4", "F5",
-                                                         "F6", "F7", "F8", "F9", "F10"};
+constexpr std::array<std::string_view, 10> functionCodes{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
 
 // Keys whose browser default would disturb play.
 constexpr std::array<std::string_view, 6> disturbingCodes{"Space",     "ArrowUp",    "ArrowDown",

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <utility>
 
-#include "host/colours.hpp"
-#include "host/sound_lead.hpp"
+#include "host/present/colours.hpp"
+#include "host/present/sound_lead.hpp"
 #include "host/web/key_events.hpp"
 #include "platform/keys.hpp"
 
@@ -123,8 +123,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int varlok_key_event(const char* code, const char* key, int numLock, int shift, int ctrl, int alt,
                                           int repeat) {
   using namespace varlok;
-  const PageKeyPress press =
-      translateDomKey({code, key, numLock != 0, shift != 0, ctrl != 0, alt != 0, repeat != 0});
+  const PageKeyPress press = translateDomKey({code, key, numLock != 0, shift != 0, ctrl != 0, alt != 0, repeat != 0});
   if (!press.key.empty()) typeFromPage(press.key);
   return (press.preventsDefault ? 1 : 0) | (press.command == PageCommand::toggleFullScreen ? 2 : 0) |
          (press.command == PageCommand::toggleMute ? 4 : 0);

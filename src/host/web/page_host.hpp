@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "host/pace.hpp"
-#include "host/square_wave.hpp"
+#include "host/present/pace.hpp"
+#include "host/present/square_wave.hpp"
 
 namespace varlok {
 
