@@ -3,6 +3,8 @@
 // cost against it.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "platform/number_format.hpp"
 #include "platform/screen.hpp"
 
