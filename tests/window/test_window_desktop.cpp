@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/colours.hpp"
 #include "support/temp_dir.hpp"
 #include "window_rig.hpp"
 
@@ -156,7 +157,7 @@ TEST_F(Desktop, ARememberedSizeAndPlaceOffTheScreenAreBroughtOnIt) {
 }
 
 // The grey levels of a PNG file, or nothing when a pixel is not grey.
-std::set<int> greyLevels(const std::string& path) {
+std::set<int> greysOf(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
@@ -193,12 +194,12 @@ TEST_F(Desktop, TheTitleSaysWhenTheGameIsPausedAndTheGreysStandApart) {
   ASSERT_EQ(game->wait(20s), 0);
   EXPECT_NE(settings().find("\nmute = yes\n"), std::string::npos) << settings();
 
-  // Black, the bats, the sky and the cannon: greys at least 40 apart.
-  const std::set<int> levels = greyLevels(dir.file("grey.png"));
-  ASSERT_GE(levels.size(), 3u) << "not a black-and-white play screen";
-  for (auto level = std::next(levels.begin()); level != levels.end(); ++level) {
-    EXPECT_GE(*level - *std::prev(level), 40) << *std::prev(level) << " and " << *level;
-  }
+  // Black, the bats, the sky and the cannon: the four shades of the table,
+  // whose contrasts the colours' own tests compute.
+  const std::set<int> levels = greysOf(dir.file("grey.png"));
+  std::set<int> table;
+  for (const Rgb level : varlok::greyLevels) table.insert(static_cast<int>(level & 0xFF));
+  EXPECT_EQ(levels, table);
 }
 
 // When the window went away, measured from the last change of its picture.
