@@ -95,6 +95,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       o.run.hiscore = value();
     } else if (option == "--user-hiscore") {
       o.userHiscore = true;
+    } else if (option == "--user-folders") {
+      o.userFolders = true;
     } else if (option == "--wav") {
       o.run.wav = value();
     } else if (option == "--video") {
@@ -143,6 +145,9 @@ std::string usage() {
       "  --user-hiscore      keep the high score in the user's data folder, $XDG_DATA_HOME/varlok/HISCORE\n"
       "                      (by default ~/.local/share/varlok/HISCORE), made on the first run; the menu\n"
       "                      entry starts the game so\n"
+      "  --user-folders      save screenshots in the user's Pictures folder and videos in the Videos\n"
+      "                      folder (as xdg-user-dir names them), not the current folder; the menu\n"
+      "                      entry starts the game so\n"
       "  --wav FILE          write everything the speaker played as 16-bit mono PCM at 44100 Hz\n"
       "                      (RF64 past 4 GiB; a file, not a pipe)\n"
       "  --video FILE        write what the run showed and played as a video: .mp4 (H.264 and AAC),\n"
@@ -150,6 +155,7 @@ std::string usage() {
       "  --video-size WxH    the picture's size in .mp4 and .webm files (default 960x720; even numbers)\n"
       "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
       "  --scale N           window size: N times 320x240 (default 3)\n"
+
       "  --mute              no sound\n"
       "  --help, --version   this text; the version\n"
       "\n"

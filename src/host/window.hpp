@@ -38,6 +38,8 @@ struct WindowOptions {
   std::filesystem::path settings{};
   // What Shift+F12 saves with; nothing for a build without videos.
   GameVideos* videos = nullptr;
+  // Where F12 saves its screenshots.
+  std::filesystem::path pictures = ".";
 };
 
 // A window with sound, at the real pace. `replaying`: the keys come from a

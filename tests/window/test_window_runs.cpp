@@ -231,14 +231,14 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
       << readText(dir.file("headless.err"));
   EXPECT_EQ(readText(dir.file("w.trace")), readText(dir.file("h.trace")));
 
-  // F12 saved the picture as shown, at 320x200.
+  // F12 saved the picture as shown, at 1600x1200, in the current folder.
   const auto png = test::readBytes(dir.file("varlok-0001.png"));
   ASSERT_GE(png.size(), 24u);
   const auto bigEndian = [&](std::size_t at) {
     return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
   };
-  EXPECT_EQ(bigEndian(16), 320);
-  EXPECT_EQ(bigEndian(20), 200);
+  EXPECT_EQ(bigEndian(16), 1600);
+  EXPECT_EQ(bigEndian(20), 1200);
 }
 
 // Shift+F12 during a game: a second machine replays the game so far into

@@ -1,12 +1,12 @@
 #include "host/sdl/view.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
-#include <stdexcept>
 
-#include "host/numbered_name.hpp"
+#include "host/notice_overlay.hpp"
 #include "host/scaler.hpp"
-#include "host/screen_dump.hpp"
+#include "host/screenshot.hpp"
 #include "host/sdl/quiet_stderr.hpp"
 #include "host/window.hpp"
 
@@ -162,16 +162,23 @@ void View::setTitle(const std::string& title) {
   title_ = title;
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
-void View::show(const Screen& screen, bool blinkOn) {
+void View::show(const Screen& screen, bool blinkOn, const std::string& notice) {
   settle();
   // Blinking shows only on the text screen.
   const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
-  if (!shown_ || screen.version() != version_ || blinks) {
+  if (!shown_ || screen.version() != version_ || blinks || notice != notice_) {
     renderPicture(screen, blinkOn, *picture_);
-    SDL_UpdateTexture(texture_.get(), nullptr, picture_->data(), Screen::width * static_cast<int>(sizeof(Rgb)));
+    const Picture* uploaded = picture_.get();
+    if (!notice.empty()) {
+      *noticed_ = *picture_;
+      drawNotice(notice, *noticed_);
+      uploaded = noticed_.get();
+    }
+    SDL_UpdateTexture(texture_.get(), nullptr, uploaded->data(), Screen::width * static_cast<int>(sizeof(Rgb)));
     shown_ = true;
     version_ = screen.version();
     blinkOn_ = blinkOn;
+    notice_ = notice;
     redraw_ = true;
   }
   if (redraw_) present();
@@ -197,18 +204,14 @@ void View::toggleFullScreen() {
   redraw_ = true;
 }
 
-void View::screenshot() const {
-  if (!shown_) return;
-  const auto path = nextNumberedName(".", ".png");
-  if (!path) {
-    std::cerr << "varlok: no screenshot: varlok-0001.png to varlok-9999.png are all taken\n";
-    return;
+std::string View::screenshot(const std::filesystem::path& folder) const {
+  if (!shown_) return {};
+  const Screenshot shot = saveScreenshot(*picture_, folder);
+  if (shot.saved.empty()) {
+    std::cerr << "varlok: no screenshot: " << shot.failure << '\n';
+    return "No screenshot: " + shot.failure;
   }
-  try {
-    writePng(*picture_, path->string());
-  } catch (const std::runtime_error& error) {
-    std::cerr << "varlok: no screenshot: " << error.what() << '\n';
-  }
+  return "Saved " + shownPath(shot.saved, std::getenv("HOME"));
 }
 
 }  // namespace varlok

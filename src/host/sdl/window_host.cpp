@@ -20,9 +20,6 @@ constexpr auto lastPictureShown = std::chrono::seconds(5);
 // to redraw, and to notice a signal.
 constexpr int frozenWakeMs = 250;
 
-// How long the title bar tells of a change of the sound.
-constexpr auto noticeShown = std::chrono::seconds(2);
-
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options, bool replaying)
@@ -33,7 +30,8 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       mute_(opened_.mute),
       volume_(opened_.volume),
       keys_(opened_.arrowsMoveCannon),
-      videos_(options.videos) {
+      videos_(options.videos),
+      pictures_(options.pictures) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
   // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -54,29 +52,24 @@ void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneS
   if (videos_ != nullptr) {
     if (std::string news = videos_->news(); !news.empty()) tell(std::move(news));
   }
-  showTitle();
-  view_->show(screen, blinkOn(now));
+  show(screen, now);
 }
 
 void WindowHost::checkDisplay() const {
   if (view_->displayLost()) throw MachineFailure("the display went away");
 }
 
-void WindowHost::showTitle() {
-  std::string title = "Varlok";
-  if (frozen()) {
-    title += " (paused)";
-  } else if (!notice_.empty() && Pace::Clock::now() < noticeUntil_) {
-    title += " (" + notice_ + ")";
-  }
-  view_->setTitle(title);
+void WindowHost::showTitle() { view_->setTitle(frozen() ? "Varlok (paused)" : "Varlok"); }
+
+void WindowHost::show(const Screen& screen, GameTime now) {
+  showTitle();
+  view_->show(screen, blinkOn(now), notices_.current(Notices::Clock::now()));
 }
 
 void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard) {
   audio_->hold(true);
   while (frozen() && !closed_ && stopSignal() == 0) {
-    showTitle();
-    view_->show(screen, blinkOn(now));
+    show(screen, now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, frozenWakeMs) != 0) {
       do {
@@ -97,8 +90,7 @@ void WindowHost::finish(const Screen& screen, GameTime now, std::span<const Tone
   // last of the sound plays out.
   if (!closed_ && !view_->displayLost()) {
     audio_->play(sound, now);
-    showTitle();
-    view_->show(screen, blinkOn(now));
+    show(screen, now);
     if (lingers) waitForKey(screen, now);
     audio_->drain();
   }
@@ -116,8 +108,7 @@ void WindowHost::waitForKey(const Screen& screen, GameTime now) {
     const int wait = static_cast<int>(std::min<long long>(left, frozenWakeMs));
     if (SDL_WaitEventTimeout(&event, wait) != 0 && handle(event, nullptr)) return;
     if (closed_ || view_->displayLost() || stopSignal() != 0) return;
-    showTitle();
-    view_->show(screen, blinkOn(now));
+    show(screen, now);
   }
 }
 
@@ -143,7 +134,7 @@ void WindowHost::obey(HostCommand command) {
       view_->toggleFullScreen();
       return;
     case HostCommand::screenshot:
-      view_->screenshot();
+      tell(view_->screenshot(pictures_));
       return;
     case HostCommand::saveVideo:
       if (videos_ != nullptr) tell(videos_->save());
@@ -161,12 +152,11 @@ void WindowHost::obey(HostCommand command) {
   }
   audio_->setVolume(volume_);
   audio_->setMute(mute_);
-  tell(mute_ ? "sound off" : "volume " + std::to_string(volume_) + "%");
+  tell(mute_ ? "Sound off" : "Volume " + std::to_string(volume_) + "%");
 }
 
 void WindowHost::tell(std::string notice) {
-  notice_ = std::move(notice);
-  noticeUntil_ = Pace::Clock::now() + noticeShown;
+  if (!notice.empty()) notices_.tell(std::move(notice), Notices::Clock::now());
 }
 
 bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {

@@ -2,10 +2,10 @@
 // The window host: at each frame boundary it queues the sound of the frame,
 // sleeps until real time catches up with game time, types the keys that
 // arrived (from the keyboard and the pads) into the machine's keyboard and
-// shows the screen. Game time stands still while the window is minimised, or
-// after it had the focus and lost it, and the title bar says so. The
-// settings are read when it opens and what the player changed is written
-// back when it closes.
+// shows the screen, with a notice over it after the window's own keys. Game
+// time stands still while the window is minimised, or after it had the focus
+// and lost it, and the title bar says so. The settings are read when it
+// opens and what the player changed is written back when it closes.
 #include <SDL.h>
 
 #include <chrono>
@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "host/notices.hpp"
+#include "host/pace.hpp"
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
-#include "host/pace.hpp"
 #include "host/sdl/pads.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/view.hpp"
@@ -43,7 +44,9 @@ class WindowHost final : public Host {
   void obey(HostCommand command);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
   void showTitle();
-  // A few words on the title bar for a moment.
+  // The screen as it stands, with the notice of the moment over it.
+  void show(const Screen& screen, GameTime now);
+  // A few words over the picture for a moment.
   void tell(std::string notice);
   void waitWhileFrozen(const Screen& screen, GameTime now, Keyboard& keyboard);
   void waitForKey(const Screen& screen, GameTime now);
@@ -63,14 +66,13 @@ class WindowHost final : public Host {
   Pads pads_;
   KeyTranslator keys_;
   GameVideos* videos_;
+  std::filesystem::path pictures_;
   Pace pace_;
   bool minimised_ = false;
   bool hadFocus_ = false;
   bool focused_ = false;
   bool closed_ = false;
-  // A change of the sound shows in the title bar for a moment.
-  std::string notice_;
-  Pace::Clock::time_point noticeUntil_;
+  Notices notices_;
 };
 
 }  // namespace varlok
