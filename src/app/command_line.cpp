@@ -109,7 +109,12 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
     } else if (option == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (option == "--scale") {
-      o.window.scale = static_cast<int>(wholeNumber(option, value(), 1, 16));
+      const std::string_view text = value();
+      if (text == "integer") {
+        o.window.integerScale = true;
+      } else {
+        o.window.scale = static_cast<int>(wholeNumber("--scale", text, 1, 16));
+      }
     } else if (option == "--mute") {
       o.window.mute = true;
     } else if (option == "--help" || option == "-h") {
@@ -155,7 +160,8 @@ std::string usage() {
       "  --video-size WxH    the picture's size in .mp4 and .webm files (default 960x720; even numbers)\n"
       "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
       "  --scale N           window size: N times 320x240 (default 3)\n"
-
+      "  --scale integer     the picture in whole pixels: each of the game's pixels the same whole\n"
+      "                      number of pixels across and down, sharp at any size, with black bars\n"
       "  --mute              no sound\n"
       "  --help, --version   this text; the version\n"
       "\n"

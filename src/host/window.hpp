@@ -32,6 +32,7 @@ struct WindowOptions {
   // run only.
   std::optional<bool> fullscreen{};
   std::optional<int> scale{};  // the window N times 320x240
+  bool integerScale = false;   // --scale integer: whole pixels
   std::optional<bool> mute{};
   // The settings file, read when the window opens and written when it
   // closes; empty for none.

@@ -43,12 +43,14 @@ TEST(Settings, ReadLineByLine) {
       {"spaces and CRLF", "  volume=40 \r\nscale\t=\t2\r\n", with([](Settings& s) { s.volume = 40, s.scale = 2; }), {}},
       {"empty size and position mean none", "size = 640x480\nsize =\nposition = 1,2\nposition = \n", {}, {}},
       {"the last of a key wins", "volume = 10\nvolume = 20\n", with([](Settings& s) { s.volume = 20; }), {}},
+      {"whole pixels", "scale = 4\nscale = integer\n", with([](Settings& s) { s.scale = 4, s.integerScale = true; }), {}},
+      {"a scale after them", "scale = integer\nscale = 2\n", with([](Settings& s) { s.scale = 2; }), {}},
       {"damaged lines are told of and the rest kept",
        "volume = 30\nthis is no setting\nscale = 0\nscale = 17\nfullscreen = maybe\narrows = both\nmute = yes\n",
        with([](Settings& s) { s.volume = 30, s.mute = true; }),
        {"line 2: not \"key = value\": \"this is no setting\"",
-        "line 3: scale takes a whole number from 1 to 16, not \"0\"",
-        "line 4: scale takes a whole number from 1 to 16, not \"17\"",
+        "line 3: scale takes a whole number from 1 to 16 or integer, not \"0\"",
+        "line 4: scale takes a whole number from 1 to 16 or integer, not \"17\"",
         "line 5: fullscreen takes yes or no, not \"maybe\"", "line 6: arrows takes cannon or machine, not \"both\""}},
       {"unknown keys",
        "colour = blue\n= 3\nvolume = 50\n",
@@ -63,7 +65,7 @@ TEST(Settings, ReadLineByLine) {
         "line 3: size takes WIDTHxHEIGHT from 320x240 to 16384x16384, or nothing, not \"319x240\"",
         "line 4: position takes X,Y from -16384 to 16384, or nothing, not \"1,2,3\"",
         "line 5: volume takes a whole number from 0 to 100, not \"5.5\"",
-        "line 7: scale takes a whole number from 1 to 16, not \"0x3\""}},
+        "line 7: scale takes a whole number from 1 to 16 or integer, not \"0x3\""}},
       {"a value told of is cut short and printable",
        "volume = " + std::string(50, '9') + "\x01\n",
        {},
@@ -80,6 +82,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   const std::vector<Settings> cases{
       {},
       Settings{WindowSize{1600, 1200}, WindowPosition{-30, 4000}, true, 16, true, 0, false},
+      Settings{std::nullopt, std::nullopt, false, 3, false, 100, true, true},
   };
   for (const Settings& settings : cases) {
     const std::string text = settingsText(settings);
@@ -105,6 +108,8 @@ TEST(Settings, TheCommandLineWinsForOneRun) {
        {.scale = 4},
        Settings{std::nullopt, WindowPosition{5, 6}, false, 4, false, 40, true},
        {1280, 960}},
+      {"--scale integer keeps the size", {.integerScale = true},
+       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, true, true}, {800, 600}},
       {"--fullscreen and --mute",
        {.fullscreen = true, .mute = true},
        Settings{WindowSize{800, 600}, WindowPosition{5, 6}, true, 2, true, 40, true},

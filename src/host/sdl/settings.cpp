@@ -81,8 +81,9 @@ std::string apply(std::string_view key, std::string_view value, Settings& s) {
     (key == "mute" ? s.mute : s.fullscreen) = *on;
   } else if (key == "scale") {
     const auto scale = whole(value, 1, 16);
-    if (!scale) return takes("a whole number from 1 to 16");
-    s.scale = *scale;
+    if (!scale && value != "integer") return takes("a whole number from 1 to 16 or integer");
+    s.integerScale = !scale;
+    if (scale) s.scale = *scale;
   } else if (key == "volume") {
     const auto volume = whole(value, 0, 100);
     if (!volume) return takes("a whole number from 0 to 100");
@@ -145,9 +146,12 @@ std::string settingsText(const Settings& s) {
          "fullscreen = "
       << yes(s.fullscreen)
       << "\n"
-         "# The window N times 320x240 (1 to 16) while no size is remembered.\n"
+         "# The window N times 320x240 (1 to 16) while no size is remembered, the\n"
+         "# picture as large as it allows; or \"integer\": each of the game's pixels\n"
+         "# the same whole number of pixels across and down, sharp at any size,\n"
+         "# with black bars around.\n"
          "scale = "
-      << s.scale
+      << (s.integerScale ? "integer" : std::to_string(s.scale))
       << "\n"
          "# Sound off (yes or no), Ctrl+M; its volume in percent (0 to 100),\n"
          "# Ctrl+Up and Ctrl+Down.\n"
@@ -166,8 +170,10 @@ Settings withCommandLine(Settings file, const WindowOptions& options) {
   if (options.mute) file.mute = *options.mute;
   if (options.scale) {
     file.scale = *options.scale;
+    file.integerScale = false;
     file.size.reset();
   }
+  if (options.integerScale) file.integerScale = true;
   return file;
 }
 

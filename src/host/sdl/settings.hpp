@@ -33,6 +33,9 @@ struct Settings {
   bool mute = false;
   int volume = 100;  // percent of the speaker's full loudness, in steps of volumeStep
   bool arrowsMoveCannon = true;
+  // "scale = integer": the picture in whole pixels, the window opening at
+  // the size of the scale above.
+  bool integerScale = false;
   bool operator==(const Settings&) const = default;
 };
 

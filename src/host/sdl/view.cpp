@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "host/notice_overlay.hpp"
-#include "host/scaler.hpp"
 #include "host/screenshot.hpp"
 #include "host/sdl/quiet_stderr.hpp"
 #include "host/window.hpp"
@@ -58,7 +57,7 @@ WindowArea usableArea(const std::optional<WindowPosition>& position, WindowSize 
 
 }  // namespace
 
-View::View(const Placement& placement) : asked_(placement) {
+View::View(const Placement& placement, Scaling scaling) : scaling_(scaling), asked_(placement) {
   startVideo();
   // Where the window goes before its frame is known; settle() corrects that.
   const WindowArea area =
@@ -188,7 +187,7 @@ void View::present() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  const Area area = shownArea(width, height);
+  const Area area = shownArea(width, height, scaling_);
   const SDL_Rect target{area.x, area.y, area.width, area.height};
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_.get());

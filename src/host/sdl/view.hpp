@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "host/colours.hpp"
+#include "host/scaler.hpp"
 #include "host/sdl/display_loss.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window_fit.hpp"
@@ -30,7 +31,7 @@ struct Placement {
 class View {
  public:
   // Throws NoWindow when there is no display to open a window on.
-  explicit View(const Placement& placement);
+  explicit View(const Placement& placement, Scaling scaling);
   ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
@@ -70,6 +71,7 @@ class View {
   std::unique_ptr<SDL_Renderer, Destroy> renderer_;
   std::unique_ptr<SDL_Texture, Destroy> texture_;
   std::optional<DisplayWatch> watch_;
+  Scaling scaling_;
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
   // The picture with the notice over it, as uploaded while there is one.
   std::unique_ptr<Picture> noticed_ = std::make_unique<Picture>();

@@ -35,7 +35,8 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
   // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen});
+  view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen},
+                opened_.integerScale ? Scaling::integer : Scaling::fit);
   audio_.emplace(mute_, volume_);
 }
 
