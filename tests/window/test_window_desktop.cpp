@@ -146,14 +146,13 @@ TEST_F(Desktop, ARememberedSizeAndPlaceOffTheScreenAreBroughtOnIt) {
   onTheScreen(settled(x.display(), window));
   test::askToClose(x.display(), window);
   ASSERT_EQ(game->wait(20s), 0);
-  // The damaged line was told of once and is gone from the file; the size
-  // and place the player did not change stay as they were.
+  // The damaged line was told of once and is kept, commented out with the
+  // reason; the size and place the player did not change stay as they were.
   const std::string errors = readText(dir.file("window.err"));
   EXPECT_EQ(errors, "varlok: " + dir.file("config/varlok/varlok.conf") +
                         ": line 3: volume takes a whole number from 0 to 100, not \"loud\" (ignored)\n");
-  EXPECT_NE(settings().find("\nsize = 4000x3000\n"), std::string::npos) << settings();
-  EXPECT_NE(settings().find("\nposition = 3000,-500\n"), std::string::npos) << settings();
-  EXPECT_EQ(settings().find("loud"), std::string::npos);
+  EXPECT_EQ(settings(), "size = 4000x3000\nposition = 3000,-500\n"
+                        "# Ignored: volume takes a whole number from 0 to 100, not \"loud\".\n# volume = loud\n");
 }
 
 // The grey levels of a PNG file, or nothing when a pixel is not grey.

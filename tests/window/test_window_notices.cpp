@@ -112,7 +112,7 @@ TEST(WindowNotices, F12AndTheVolumeShowANoticeThatNoFileHolds) {
     return test::waitUntil(1s, [&] { return !game.running(); });
   }));
   ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
-  EXPECT_NE(readText(dir.file("config/varlok/varlok.conf")).find("\nvolume = 90\n"), std::string::npos);
+  EXPECT_EQ(readText(dir.file("config/varlok/varlok.conf")), "volume = 90\n");
 
   // The screenshot: the picture at 1600x1200, each screen pixel 5x6, and no
   // notice.

@@ -49,10 +49,11 @@ struct SettingsRead {
   std::vector<std::string> problems;
 };
 
-// A file's text; a damaged line or an unknown key is ignored and told of.
+// A file's text; a damaged line or an unknown key is ignored and told of. A
+// byte-order mark at the start, as some editors write, is skipped.
 SettingsRead readSettings(std::string_view text);
 
-// The file's text for these settings, with a comment on each key.
+// The text of a new file for these settings, with a comment on each key.
 std::string settingsText(const Settings& settings);
 
 // The settings a run starts with: the file's, with what the command line
@@ -62,19 +63,35 @@ Settings withCommandLine(Settings file, const WindowOptions& options);
 // The size the window asks for: the remembered one, or scale times 320x240.
 WindowSize windowSize(const Settings& settings);
 
-// What to remember after a run: the file's settings with whatever the player
-// changed in the window since it opened (`opened` to `now`). What the command
-// line chose for one run only is not remembered.
-Settings remembered(const Settings& file, const Settings& opened, const Settings& now);
+// A key whose value the player changed, as the file writes it.
+struct SettingChange {
+  std::string key;
+  std::string value;
+  bool operator==(const SettingChange&) const = default;
+};
+
+// What the player changed in the window since it opened (`opened` to
+// `now`). What the command line chose for one run only is in both, so it is
+// no change.
+std::vector<SettingChange> changes(const Settings& opened, const Settings& now);
+
+// A file's text with the changes made and nothing else touched: each changed
+// key's last line takes its new value, a key without a line is added at the
+// end, and each damaged line is kept for the player to mend, commented out
+// below the reason it was ignored.
+std::string mergedText(std::string_view text, const std::vector<SettingChange>& changes);
 
 // The settings in `path`; a missing file gives the defaults. Each problem
 // goes to standard error as one line naming the file.
 Settings loadSettings(const std::filesystem::path& path);
 
-// Writes the settings to `path` through a temporary file beside it, renamed
-// into place, so the file is always whole; makes the folder when needed and
-// leaves a file that already holds the same text untouched. Throws
-// std::runtime_error, one line naming the file, when it cannot.
-void saveSettings(const Settings& settings, const std::filesystem::path& path);
+// Writes the changes onto the file as it stands now, so that what another
+// window changed meanwhile stays: under a lock on the file's folder, the file
+// is read again, merged and written through a temporary file beside it,
+// renamed into place, so it is always whole. A missing file is made whole,
+// with its folder when needed; a file that would come out the same is left
+// untouched. Throws std::runtime_error, one line naming the file, when it
+// cannot.
+void saveSettings(const std::filesystem::path& path, const std::vector<SettingChange>& changes);
 
 }  // namespace varlok

@@ -25,8 +25,7 @@ constexpr int frozenWakeMs = 250;
 WindowHost::WindowHost(const WindowOptions& options, bool replaying)
     : replaying_(replaying),
       settingsFile_(options.settings),
-      fileSettings_(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_)),
-      opened_(withCommandLine(fileSettings_, options)),
+      opened_(withCommandLine(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_), options)),
       mute_(opened_.mute),
       volume_(opened_.volume),
       keys_(opened_.arrowsMoveCannon),
@@ -123,7 +122,7 @@ void WindowHost::saveSettings() {
   now.mute = mute_;
   now.volume = volume_;
   try {
-    varlok::saveSettings(remembered(fileSettings_, opened_, now), settingsFile_);
+    varlok::saveSettings(settingsFile_, changes(opened_, now));
   } catch (const std::runtime_error& error) {
     std::cerr << "varlok: " << error.what() << " (the settings are not kept)\n";
   }

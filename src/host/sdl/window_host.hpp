@@ -56,7 +56,6 @@ class WindowHost final : public Host {
 
   bool replaying_;
   std::filesystem::path settingsFile_;
-  Settings fileSettings_;
   Settings opened_;  // the settings the window opened with
   bool mute_;
   int volume_;
