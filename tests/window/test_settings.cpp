@@ -29,6 +29,14 @@ struct ReadCase {
   std::vector<std::string> problems;
 };
 
+// The arrow keys unbound: they give the machine's own arrow codes.
+Bindings arrowsUnbound() {
+  Bindings bindings = defaultBindings();
+  bindings["left"].clear();
+  bindings["right"].clear();
+  return bindings;
+}
+
 Settings with(void (*change)(Settings&)) {
   Settings s;
   change(s);
@@ -41,11 +49,25 @@ TEST(Settings, ReadLineByLine) {
       {"comments and blank lines", "# a comment\n\n   \n  # indented\n", {}, {}},
       {"every key",
        "size = 1024x768\nposition = -10,20\nfullscreen = yes\nscale = 4\nmute = on\nvolume = 70\narrows = machine\n",
-       Settings{WindowSize{1024, 768}, WindowPosition{-10, 20}, true, 4, true, 70, false},
+       Settings{WindowSize{1024, 768}, WindowPosition{-10, 20}, true, 4, true, 70, arrowsUnbound()},
        {}},
       {"spaces and CRLF", "  volume=40 \r\nscale\t=\t2\r\n", with([](Settings& s) { s.volume = 40, s.scale = 2; }), {}},
       {"empty size and position mean none", "size = 640x480\nsize =\nposition = 1,2\nposition = \n", {}, {}},
       {"the last of a key wins", "volume = 10\nvolume = 20\n", with([](Settings& s) { s.volume = 20; }), {}},
+      {"keys bound, any spelling of their names",
+       "left = Left, a, kp4\nfire = up\npause =\n",
+       with([](Settings& s) { s.bindings["left"] = {"Left", "A", "KP4"}, s.bindings["fire"] = {"Up"}; }),
+       {}},
+      {"a key bound again leaves its first binding", "fire = R\nleft = r, Left, R\n",
+       with([](Settings& s) { s.bindings["left"] = {"R", "Left"}; }), {}},
+      {"the older way to choose the arrows' codes", "arrows = machine\n", with([](Settings& s) {
+         s.bindings = arrowsUnbound();
+       }),
+       {}},
+      {"and back", "left = A\nright =\narrows = cannon\n",
+       with([](Settings& s) { s.bindings["left"] = {"A", "Left"}; }), {}},
+      {"a binding of a name no key has is ignored whole", "right = Left, Comma, ,\nleft = Foo\n", {},
+       {"line 1: right: no key is named \"Comma\"", "line 2: left: no key is named \"Foo\""}},
       {"whole pixels", "scale = 4\nscale = integer\n", with([](Settings& s) { s.scale = 4, s.integerScale = true; }), {}},
       {"a scale after them", "scale = integer\nscale = 2\n", with([](Settings& s) { s.scale = 2; }), {}},
       {"damaged lines are told of and the rest kept",
@@ -84,8 +106,8 @@ TEST(Settings, ReadLineByLine) {
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   const std::vector<Settings> cases{
       {},
-      Settings{WindowSize{1600, 1200}, WindowPosition{-30, 4000}, true, 16, true, 0, false},
-      Settings{std::nullopt, std::nullopt, false, 3, false, 100, true, true},
+      Settings{WindowSize{1600, 1200}, WindowPosition{-30, 4000}, true, 16, true, 0, arrowsUnbound()},
+      Settings{std::nullopt, std::nullopt, false, 3, false, 100, defaultBindings(), true},
   };
   for (const Settings& settings : cases) {
     const std::string text = settingsText(settings);
@@ -93,12 +115,12 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(read.settings, settings) << text;
     EXPECT_TRUE(read.problems.empty()) << text;
     // Every key is explained by a comment above it.
-    EXPECT_NE(text.find("# The arrow keys"), std::string::npos);
+    EXPECT_NE(text.find("# Keys that do what the game's own keys do"), std::string::npos);
   }
 }
 
 TEST(Settings, TheCommandLineWinsForOneRun) {
-  const Settings file{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, true};
+  const Settings file{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40};
   struct Case {
     const char* name;
     WindowOptions options;
@@ -109,13 +131,13 @@ TEST(Settings, TheCommandLineWinsForOneRun) {
       {"nothing given", {}, file, {800, 600}},
       {"--scale replaces the remembered size",
        {.scale = 4},
-       Settings{std::nullopt, WindowPosition{5, 6}, false, 4, false, 40, true},
+       Settings{std::nullopt, WindowPosition{5, 6}, false, 4, false, 40},
        {1280, 960}},
       {"--scale integer keeps the size", {.integerScale = true},
-       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, true, true}, {800, 600}},
+       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, defaultBindings(), true}, {800, 600}},
       {"--fullscreen and --mute",
        {.fullscreen = true, .mute = true},
-       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, true, 2, true, 40, true},
+       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, true, 2, true, 40},
        {800, 600}},
   };
   for (const Case& c : cases) {
@@ -129,7 +151,7 @@ TEST(Settings, TheCommandLineWinsForOneRun) {
 TEST(Settings, OnlyWhatThePlayerChangedIsWritten) {
   // Opened with --scale 5 --mute from the command line, which stay out of
   // the file.
-  const Settings opened{std::nullopt, std::nullopt, false, 5, true, 40, true};
+  const Settings opened{std::nullopt, std::nullopt, false, 5, true, 40};
   EXPECT_EQ(changes(opened, opened), std::vector<SettingChange>{});
 
   Settings played = opened;
@@ -259,8 +281,8 @@ struct FileCase {
 
 TEST(Settings, LoadingTellsEachProblemOnceOnStandardError) {
   const std::vector<FileCase> cases{
-      {"missing", nullptr, {}, ""},
-      {"empty", "", {}, ""},
+      {"missing", nullptr, Settings{}, ""},
+      {"empty", "", Settings{}, ""},
       {"damaged", "volume = 20\nvolume = loud\nkey\n", with([](Settings& s) { s.volume = 20; }),
        "varlok: FILE: line 2: volume takes a whole number from 0 to 100, not \"loud\" (ignored)\n"
        "varlok: FILE: line 3: not \"key = value\": \"key\" (ignored)\n"},

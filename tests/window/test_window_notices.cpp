@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/video/video_writer.hpp"
@@ -138,6 +139,37 @@ TEST(WindowNotices, F12AndTheVolumeShowANoticeThatNoFileHolds) {
     const std::string sum = picturesSum(dir.file("w.mkv"));
     EXPECT_FALSE(sum.empty());
     EXPECT_EQ(sum, picturesSum(dir.file("h.mkv")));
+  }
+}
+
+// On the first start (no settings yet) a notice tells of the arrows until
+// the player moves the cannon; on the next start it is gone.
+TEST(WindowNotices, TheFirstStartTellsOfTheArrowsUntilTheCannonMoves) {
+  test::Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start; the window tests need it";
+  const test::TempDir dir;
+  for (const bool first : {true, false}) {
+    Child game({varlok, "--seconds", "30", "--hiscore", "w.hiscore", "--trace", "/dev/stdout"},
+               {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "HOME=" + dir.path().string(),
+                "XDG_CONFIG_HOME=" + dir.file("config")},
+               dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
+    const unsigned long window = test::findWindow(x.display());
+    ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+    test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
+    // (The title's own text is white: the notice shows in play.)
+    ASSERT_TRUE(test::waitUntil(60s, [&] {
+      test::xdotool(x.display(), "key y space");
+      return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
+    }));
+    const auto noticeShows = [&] { return showsWhite(test::grabWindow(x.display(), window)); };
+    EXPECT_EQ(noticeShows(), first);
+    test::xdotool(x.display(), "key space");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(noticeShows(), first) << "fired: the cannon has not moved";
+    test::xdotool(x.display(), "key Right");
+    EXPECT_TRUE(test::waitUntil(2s, [&] { return !noticeShows(); }));
+    test::askToClose(x.display(), window);
+    ASSERT_EQ(game.wait(20s), 0) << readText(dir.file("window.err"));
   }
 }
 

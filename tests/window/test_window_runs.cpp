@@ -241,6 +241,31 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
   EXPECT_EQ(bigEndian(20), 1200);
 }
 
+// Keys bound in the settings type the game's keys, and a recording names
+// those, so it replays without the settings.
+TEST_F(WindowRun, AKeyBoundInTheSettingsTypesTheMachinesKey) {
+  std::filesystem::create_directories(dir.file("config/varlok"));
+  std::ofstream(dir.file("config/varlok/varlok.conf")) << "left = Left, A\nfire = Up\n";
+  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(playBegins(window));
+  test::xdotool(x.display(), "key --delay 150 a Up shift+a Right d");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(exitTyped(game));
+  ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
+  std::vector<std::string> keys;
+  for (const std::string& line : lines(readText(dir.file("typed.keys")))) {
+    const auto space = line.find(' ');
+    if (!line.empty() && line[0] != '#' && line.rfind("seconds", 0) != 0) keys.push_back(line.substr(space + 1));
+  }
+  const std::vector<std::string> expected{"Ins", "Space", "Ins", "Del", "d"};
+  EXPECT_NE(std::search(keys.begin(), keys.end(), expected.begin(), expected.end()), keys.end())
+      << readText(dir.file("typed.keys"));
+  EXPECT_EQ(readText(dir.file("window.err")), "");
+}
+
 // Shift+F12 during a game: a second machine replays the game so far into
 // varlok-0001.mp4 while the game goes on, and the video is what a headless
 // render of the recording to that poll makes, the high-score file untouched.

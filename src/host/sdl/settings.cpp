@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/game_keys.hpp"
 #include "host/output_file.hpp"
 
 namespace varlok {
@@ -62,6 +63,14 @@ std::optional<Pair> pairOf(std::string_view text, char separator, int lowA, int 
   return Pair{*a, *b};
 }
 
+// Binds a host key to one of the game's keys, and to no other.
+void bind(Settings& s, std::string_view action, const std::string& hostKey) {
+  for (auto& [other, bound] : s.bindings) {
+    std::erase(bound, hostKey);
+    if (other == action) bound.push_back(hostKey);
+  }
+}
+
 // Applies one "key = value"; returns what is wrong with it, or "".
 std::string apply(std::string_view key, std::string_view value, Settings& s) {
   const auto takes = [&](const char* what) { return std::string(key) + " takes " + what + ", not " + shown(value); };
@@ -95,9 +104,22 @@ std::string apply(std::string_view key, std::string_view value, Settings& s) {
     const auto volume = whole(value, 0, 100);
     if (!volume) return takes("a whole number from 0 to 100");
     s.volume = *volume;
+  } else if (s.bindings.contains(key)) {
+    std::vector<std::string> bound;
+    for (const std::string_view name : namesIn(value)) {
+      const auto hostKey = hostKeyName(name);
+      if (!hostKey) return std::string(key) + ": no key is named " + shown(name);
+      if (std::find(bound.begin(), bound.end(), *hostKey) == bound.end()) bound.push_back(*hostKey);
+    }
+    s.bindings.find(key)->second.clear();
+    for (const std::string& hostKey : bound) bind(s, key, hostKey);
   } else if (key == "arrows") {
+    // The older way to choose what the arrow keys do.
     if (value != "cannon" && value != "machine") return takes("cannon or machine");
-    s.arrowsMoveCannon = value == "cannon";
+    for (const auto& [action, arrow] : {std::pair{"left", "Left"}, std::pair{"right", "Right"}}) {
+      std::erase(s.bindings[action], arrow);
+      if (value == "cannon") bind(s, action, arrow);
+    }
   } else {
     return "unknown setting " + shown(key);
   }
@@ -106,41 +128,60 @@ std::string apply(std::string_view key, std::string_view value, Settings& s) {
 
 const char* yes(bool on) { return on ? "yes" : "no"; }
 
+// The host's keys bound to one of the game's keys, as the file lists them.
+std::string boundKeys(const Settings& s, std::string_view action) {
+  std::string list;
+  const auto bound = s.bindings.find(action);
+  for (const std::string& name : bound == s.bindings.end() ? std::vector<std::string>{} : bound->second) {
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  return list;
+}
+
 // The keys of a new file, each with the comment above it and its value as
 // the file writes it.
 struct Entry {
   std::string_view key;
   std::string_view comment;
-  std::string (*value)(const Settings&);
+  std::string (*value)(const Settings&, std::string_view key);
 };
 const Entry entries[] = {
     {"size",
      "# The window's size in pixels, WIDTHxHEIGHT, as it was left; nothing for\n"
      "# the size that scale gives.\n",
-     [](const Settings& s) { return s.size ? std::to_string(s.size->width) + "x" + std::to_string(s.size->height) : ""; }},
+     [](const Settings& s, std::string_view) { return s.size ? std::to_string(s.size->width) + "x" + std::to_string(s.size->height) : ""; }},
     {"position",
      "# Where the window opens, X,Y of its top left; nothing for the middle of\n"
      "# the screen.\n",
-     [](const Settings& s) {
+     [](const Settings& s, std::string_view) {
        return s.position ? std::to_string(s.position->x) + "," + std::to_string(s.position->y) : "";
      }},
     {"fullscreen", "# Full screen (yes or no); F11 or Alt+Enter switches.\n",
-     [](const Settings& s) -> std::string { return yes(s.fullscreen); }},
+     [](const Settings& s, std::string_view) -> std::string { return yes(s.fullscreen); }},
     {"scale",
      "# The window N times 320x240 (1 to 16) while no size is remembered, the\n"
      "# picture as large as it allows; or \"integer\": each of the game's pixels\n"
      "# the same whole number of pixels across and down, sharp at any size,\n"
      "# with black bars around.\n",
-     [](const Settings& s) { return s.integerScale ? std::string("integer") : std::to_string(s.scale); }},
+     [](const Settings& s, std::string_view) { return s.integerScale ? std::string("integer") : std::to_string(s.scale); }},
     {"mute",
      "# Sound off (yes or no), Ctrl+M; its volume in percent (0 to 100),\n"
      "# Ctrl+Up and Ctrl+Down.\n",
-     [](const Settings& s) -> std::string { return yes(s.mute); }},
-    {"volume", "", [](const Settings& s) { return std::to_string(s.volume); }},
-    {"arrows",
-     "# The arrow keys Left and Right: \"cannon\" moves the cannon as Ins and\n"
-     "# Del do; \"machine\" gives the machine's own arrow codes.\n",
-     [](const Settings& s) -> std::string { return s.arrowsMoveCannon ? "cannon" : "machine"; }},
+     [](const Settings& s, std::string_view) -> std::string { return yes(s.mute); }},
+    {"volume", "", [](const Settings& s, std::string_view) { return std::to_string(s.volume); }},
+    {"right",
+     "# Keys that do what the game's own keys do (Del, S and . move right;\n"
+     "# Ins, R and 0 move left; Space fires; P pauses), by their names: Left,\n"
+     "# Right, Up, Down, Ins, Del, Home, End, PgUp, PgDn, Enter, Esc, Tab,\n"
+     "# Backspace, Space, F1 to F10, the keypad's KP0 to KP9, KP., KP+, KP-,\n"
+     "# KP*, KP/ and KPEnter, or the character a key types (a letter, a digit,\n"
+     "# any but the comma), with commas between. Each types the game's own\n"
+     "# key, so recordings replay alike; nothing after = binds none. Without\n"
+     "# Left and Right, the arrow keys give the machine's own arrow codes.\n",
+     boundKeys},
+    {"left", "", boundKeys},
+    {"fire", "", boundKeys},
+    {"pause", "", boundKeys},
 };
 
 // A UTF-8 byte-order mark, which some editors put at the start of a file.
@@ -260,7 +301,7 @@ std::string settingsText(const Settings& s) {
       "# Options on the command line win over these for one run.\n"
       "\n";
   for (const Entry& entry : entries) {
-    text += std::string(entry.comment) + std::string(entry.key) + " = " + entry.value(s) + "\n";
+    text += std::string(entry.comment) + std::string(entry.key) + " = " + entry.value(s, entry.key) + "\n";
   }
   return text;
 }
@@ -268,7 +309,7 @@ std::string settingsText(const Settings& s) {
 std::vector<SettingChange> changes(const Settings& opened, const Settings& now) {
   std::vector<SettingChange> changed;
   for (const Entry& entry : entries) {
-    if (std::string value = entry.value(now); value != entry.value(opened)) {
+    if (std::string value = entry.value(now, entry.key); value != entry.value(opened, entry.key)) {
       changed.push_back({std::string(entry.key), std::move(value)});
     }
   }

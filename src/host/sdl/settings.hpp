@@ -2,13 +2,15 @@
 // The window's settings, remembered from one run to the next in a plain text
 // file of "key = value" lines with comments, which the program writes and a
 // player may edit: the window's size, place and full screen, the scale, the
-// sound, and what the arrow keys do. Reading and writing need no display.
+// sound, and the keys bound to the game's keys. Reading and writing need no
+// display.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/sdl/key_mapping.hpp"
 #include "host/window.hpp"
 
 namespace varlok {
@@ -32,7 +34,7 @@ struct Settings {
   int scale = 3;  // the window N times 320x240 while no size is remembered
   bool mute = false;
   int volume = 100;  // percent of the speaker's full loudness, in steps of volumeStep
-  bool arrowsMoveCannon = true;
+  Bindings bindings = defaultBindings();
   // "scale = integer": the picture in whole pixels, the window opening at
   // the size of the scale above.
   bool integerScale = false;

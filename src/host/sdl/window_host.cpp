@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/game_keys.hpp"
 #include "host/stop_signals.hpp"
 #include "host/window.hpp"
 #include "platform/failure.hpp"
@@ -20,6 +21,8 @@ constexpr auto lastPictureShown = std::chrono::seconds(5);
 // to redraw, and to notice a signal.
 constexpr int frozenWakeMs = 250;
 
+constexpr const char* arrowsNotice = "The arrow keys move the cannon too";
+
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options, bool replaying)
@@ -28,7 +31,7 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       opened_(withCommandLine(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_), options)),
       mute_(opened_.mute),
       volume_(opened_.volume),
-      keys_(opened_.arrowsMoveCannon),
+      keys_(opened_.bindings),
       videos_(options.videos),
       pictures_(options.pictures) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
@@ -37,6 +40,13 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
   view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen},
                 opened_.integerScale ? Scaling::integer : Scaling::fit);
   audio_.emplace(mute_, volume_);
+  // On the first start the title tells of the keys of old, which many
+  // keyboards lack: until the player moves the cannon the window tells of
+  // the arrows.
+  std::error_code error;
+  if (!replaying_ && !settingsFile_.empty() && !std::filesystem::exists(settingsFile_, error) && !error) {
+    notices_.showWhile(arrowsNotice, [this] { return !cannonMoved_; });
+  }
 }
 
 void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneSegment> sound, Keyboard& keyboard) {
@@ -198,12 +208,12 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
         obey(press.command);
         return false;
       }
-      if (typing && !press.key.empty()) keyboard->type(press.key);
+      if (typing && !press.key.empty()) type(press.key, *keyboard);
       return !repeat;
     }
     case SDL_TEXTINPUT:
       for (std::string& typed : keys_.text(event.text.text)) {
-        if (typing) keyboard->type(std::move(typed));
+        if (typing) type(std::move(typed), *keyboard);
       }
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -213,7 +223,7 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       // The pad types as the keyboard does, so its keys are recorded and
       // replay the same.
       const Pads::Input input = pads_.handle(event);
-      if (typing && !input.key.empty()) keyboard->type(std::string(input.key));
+      if (typing && !input.key.empty()) type(std::string(input.key), *keyboard);
       keys_.other();
       return input.pressed;
     }
@@ -222,6 +232,11 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       break;
   }
   return false;
+}
+
+void WindowHost::type(std::string key, Keyboard& keyboard) {
+  if (movesCannon(key)) cannonMoved_ = true;
+  keyboard.type(std::move(key));
 }
 
 std::unique_ptr<Host> openWindow(const WindowOptions& options, bool replaying) {

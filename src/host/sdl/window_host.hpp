@@ -42,6 +42,8 @@ class WindowHost final : public Host {
   // wait at the end).
   bool handle(const SDL_Event& event, Keyboard* keyboard);
   void obey(HostCommand command);
+  // Types a key of the player's into the machine's keyboard.
+  void type(std::string key, Keyboard& keyboard);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
   void showTitle();
   // The screen as it stands, with the notice of the moment over it.
@@ -71,6 +73,7 @@ class WindowHost final : public Host {
   bool hadFocus_ = false;
   bool focused_ = false;
   bool closed_ = false;
+  bool cannonMoved_ = false;  // by the player, in this run
   Notices notices_;
 };
 
