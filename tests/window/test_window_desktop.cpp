@@ -283,5 +283,22 @@ TEST_F(Desktop, ADisplayKilledUnderTheRunEndsItInOrder) {
   for (std::size_t i = 0; i + 1 < trace.size(); ++i) EXPECT_EQ(replayed[i], trace[i]) << "line " << i + 1;
 }
 
+// Another program destroys the window (not the connection): the run ends as
+// when the display goes, rather than waiting for good, frozen, for a window
+// that is gone.
+TEST_F(Desktop, AWindowDestroyedByAnotherProgramEndsTheRunInOrder) {
+  auto game = start({"--keys", "game.keys", "--hiscore", "h", "--trace", "/dev/stdout", "--dump-screen", "w.png"});
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
+  test::destroyWindow(x.display(), window);
+  ASSERT_EQ(game->wait(20s), 1);
+  EXPECT_EQ(readText(dir.file("window.err")), "varlok: the window went away\n");
+  const std::vector<std::string> trace = lines(readText(dir.file("w.trace")));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_NE(trace.back().find("\"message\":\"the window went away\""), std::string::npos) << trace.back();
+  EXPECT_FALSE(test::readBytes(dir.file("w.png")).empty());
+}
+
 }  // namespace
 }  // namespace varlok

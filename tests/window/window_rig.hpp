@@ -181,6 +181,16 @@ inline void askToClose(const std::string& display, unsigned long window) {
   XCloseDisplay(x);
 }
 
+// What another program may do to the window: destroy it outright.
+inline void destroyWindow(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XDestroyWindow(x, window);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
 // Gives the keyboard focus to a window, or to none at all (window 0), as a
 // window manager does when the player clicks elsewhere.
 inline void setFocus(const std::string& display, unsigned long window) {

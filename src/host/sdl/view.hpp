@@ -51,8 +51,12 @@ class View {
   // Where the player left the window: the placement it opened with, save
   // for what the player changed.
   Placement placement() const;
-  // The connection to the display is gone: nothing shows any more.
+  // The connection to the display, or the window, is gone: nothing shows
+  // any more; why, in a few words.
   bool displayLost() const { return watch_->lost(); }
+  const char* whyLost() const { return watch_->why(); }
+  // One of the display's own events.
+  void systemEvent(const SDL_SysWMmsg& message) { watch_->systemEvent(message); }
 
  private:
   struct Destroy {

@@ -66,7 +66,7 @@ void WindowHost::frame(const Screen& screen, GameTime now, std::span<const ToneS
 }
 
 void WindowHost::checkDisplay() const {
-  if (view_->displayLost()) throw MachineFailure("the display went away");
+  if (view_->displayLost()) throw MachineFailure(view_->whyLost());
 }
 
 void WindowHost::showTitle() { view_->setTitle(frozen() ? "Varlok (paused)" : "Varlok"); }
@@ -215,6 +215,11 @@ bool WindowHost::handle(const SDL_Event& event, Keyboard* keyboard) {
       for (std::string& typed : keys_.text(event.text.text)) {
         if (typing) type(std::move(typed), *keyboard);
       }
+      break;
+    case SDL_SYSWMEVENT:
+      // The display's own events come beside SDL's, and are nothing to the
+      // keys.
+      view_->systemEvent(*event.syswm.msg);
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
