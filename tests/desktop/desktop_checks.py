@@ -5,7 +5,8 @@ usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE [--w
 
   install  `cmake --install` into a scratch folder (prefix and DESTDIR):
            every file in place, the menu entry and the AppStream metadata
-           valid, the manual page rendered, the icons square PNGs
+           valid, the manual page rendered, the icons square PNGs, the
+           players' README
   package  `cpack -G DEB`: its dependencies named, resolved by apt-get (a
            simulation), and the program unpacked from it runs
   keys     the key tables of the READMEs (the repository's and the players')
@@ -36,7 +37,7 @@ def program_version(binary):
     return run(binary, "--version").split()[-1]
 
 
-def check_install(build, scratch):
+def check_install(build, source, scratch):
     run("cmake", "--install", build, "--prefix", "/opt/varlok", env={**os.environ, "DESTDIR": str(scratch)})
     root = scratch / "opt" / "varlok"
     share = root / "share"
@@ -50,8 +51,10 @@ def check_install(build, scratch):
 
     desktop = share / "applications" / f"{APP_ID}.desktop"
     run("desktop-file-validate", desktop)
-    if "Exec=varlok --user-hiscore\n" not in desktop.read_text():
-        sys.exit("the menu entry does not keep the high score in the user's folder")
+    if "Exec=varlok --user-hiscore --user-folders\n" not in desktop.read_text():
+        sys.exit("the menu entry does not keep the high score and the pictures in the user's folders")
+    if (share / "doc" / "varlok" / "README.md").read_text() != (source / "desktop" / "README.md").read_text():
+        sys.exit("the installed README is not the players' one")
     metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
     run("appstreamcli", "validate", "--no-net", metainfo)
     newest = re.search(r'<release version="([^"]+)"', metainfo.read_text()).group(1)
@@ -59,7 +62,7 @@ def check_install(build, scratch):
         sys.exit(f"the metadata's newest release is {newest}, the program's version is not")
 
     page = run("man", "-l", share / "man" / "man6" / "varlok.6.gz", env={**os.environ, "MANWIDTH": "100"})
-    for needed in ["SYNOPSIS", "--user-hiscore", "Ctrl+M", "varlok.conf", "FILES"]:
+    for needed in ["SYNOPSIS", "--user-hiscore", "--user-folders", "Ctrl+M", "varlok.conf", "FILES", "Pictures"]:
         if needed not in page:
             sys.exit(f"the manual page lacks {needed}:\n{page}")
 
@@ -90,8 +93,9 @@ def check_package(build, scratch):
 
 
 TABLE_HEAD = "| key | pad | does |\n|---|---|---|\n"
-# The READMEs whose key tables are made from --help.
-READMES = ["README.md"]
+# The READMEs whose key tables are made from --help: the repository's and the
+# one installed for players.
+READMES = ["README.md", "desktop/README.md"]
 
 
 def key_table(build):
@@ -138,7 +142,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="varlok-desktop-") as folder:
         scratch = Path(folder)
         if options.check == "install":
-            check_install(options.build, scratch)
+            check_install(options.build, options.source, scratch)
         elif options.check == "package":
             check_package(options.build, scratch)
         else:

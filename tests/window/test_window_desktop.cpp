@@ -1,7 +1,8 @@
 // The program in a window on a desktop with a window manager (openbox under
 // Xvfb): what the player sees at the edges of a run. The window's size
 // limits, its place and its remembered settings, the paused title, the last
-// picture that stays, the grey shades, and a display killed under the run.
+// picture that stays, the grey shades, the window's class, and a display
+// killed or the window destroyed under the run.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -95,6 +96,11 @@ TEST_F(Desktop, TheWindowFitsTheScreenAndKeepsItsMinimumSize) {
   auto game = start({"--scale", "5", "--hiscore", "h"});
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  // The desktop ties the window to the menu entry by its class.
+  const std::string entry = readText(VARLOK_SOURCE_DIR "/desktop/org.varlok.Varlok.desktop");
+  const auto at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(test::classOf(x.display(), window), entry.substr(at + 16, entry.find('\n', at + 1) - at - 16));
   const test::Placed large = settled(x.display(), window);
   onTheScreen(large);
   // As large as fits, at the 4:3 shape asked for.

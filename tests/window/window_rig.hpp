@@ -302,6 +302,23 @@ inline std::string titleOf(const std::string& display, unsigned long window) {
   return title;
 }
 
+// The window's class (WM_CLASS), by which a desktop ties it to its menu
+// entry.
+inline std::string classOf(const std::string& display, unsigned long window) {
+  std::string found;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return found;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XClassHint hint{};
+  if (XGetClassHint(x, window, &hint) != 0) {
+    if (hint.res_class != nullptr) found = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(x);
+  return found;
+}
+
 // What one window shows, as the server's bytes; empty once the window is
 // gone. (Copied whole rather than pixel by pixel, to leave the processor to
 // the program under test.)

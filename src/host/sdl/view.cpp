@@ -27,7 +27,16 @@ bool invisible(const char* driver) {
   return (name == "offscreen" || name == "dummy" || name == "evdev") && (asked == nullptr || name != asked);
 }
 
+// The window's class, which names the program to the desktop: the menu
+// entry's StartupWMClass says the same, so the desktop shows the window as
+// the entry's (under Wayland the class is the window's app id, which names
+// the entry outright). SDL takes it from the environment only, where a
+// class the player set wins.
+constexpr const char* windowClass = "org.varlok.Varlok";
+
 void startVideo() {
+  setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
   int failed = 0;
   {
     const QuietStderr quiet;
