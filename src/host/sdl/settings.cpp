@@ -296,9 +296,10 @@ SettingsRead readSettings(std::string_view text) {
 
 std::string settingsText(const Settings& s) {
   std::string text =
-      "# Varlok's settings, written by the game when a run in a window ends.\n"
-      "# Each line is \"key = value\"; lines starting with # are comments.\n"
-      "# Options on the command line win over these for one run.\n"
+      "# Varlok's settings. When a window closes, the game writes here what the\n"
+      "# player changed in it; edit the file at any time. Each line is\n"
+      "# \"key = value\"; lines starting with # are comments. Options on the\n"
+      "# command line win over these for one run.\n"
       "\n";
   for (const Entry& entry : entries) {
     text += std::string(entry.comment) + std::string(entry.key) + " = " + entry.value(s, entry.key) + "\n";

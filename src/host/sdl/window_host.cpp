@@ -147,7 +147,7 @@ void WindowHost::obey(HostCommand command) {
       tell(view_->screenshot(pictures_));
       return;
     case HostCommand::saveVideo:
-      if (videos_ != nullptr) tell(videos_->save());
+      tell(videos_ != nullptr ? videos_->save() : "No video: this build was made without FFmpeg's libraries");
       return;
     case HostCommand::louder:
     case HostCommand::softer:
