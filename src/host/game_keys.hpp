@@ -14,12 +14,12 @@
 namespace varlok {
 
 struct GameKey {
-  std::string_view setting;   // its name in the settings; empty: it cannot be bound
-  std::string_view types;     // what a key bound to it types (pollKey's code)
-  std::string_view own;       // the machine's keys the game takes, as key scripts name them
-  std::string_view bound;     // the host's keys bound to it by default
+  std::string_view setting;  // its name in the settings; empty: it cannot be bound
+  std::string_view types;    // what a key bound to it types (pollKey's code)
+  std::string_view own;      // the machine's keys the game takes, as key scripts name them
+  std::string_view bound;    // the host's keys bound to it by default
   std::string_view does;
-  std::string_view pad;       // a pad's way to the same, if any
+  std::string_view pad;  // a pad's way to the same, if any
 };
 
 inline constexpr GameKey gameKeys[] = {

@@ -6,7 +6,8 @@
 namespace varlok {
 
 void Notices::tell(std::string text, Clock::time_point now, Clock::duration lasting) {
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+    text.front() = static_cast<char>(text.front() - 'a' + 'A');
   told_ = std::move(text);
   toldUntil_ = now + lasting;
 }

@@ -9,7 +9,9 @@ namespace varlok {
 
 bool writesPng() { return true; }
 
-std::vector<std::uint8_t> encodePng(const Picture& picture) { return encodePng(picture, Screen::width, Screen::height); }
+std::vector<std::uint8_t> encodePng(const Picture& picture) {
+  return encodePng(picture, Screen::width, Screen::height);
+}
 
 std::vector<std::uint8_t> encodePng(std::span<const Rgb> pixels, int width, int height) {
   std::vector<png_byte> rows(pixels.size() * 3);

@@ -16,9 +16,19 @@ TEST(GameKeys, TheKeysThatMoveTheCannon) {
     bool moves;
   };
   const std::vector<Case> cases{
-      {std::string("\0R", 2), true}, {std::string("\0S", 2), true}, {"R", true}, {"S", true}, {"0", true},
-      {".", true},                   {"r", false},                  {"s", false}, {" ", false}, {"P", false},
-      {std::string("\0K", 2), false}, {std::string("\0M", 2), false}, {"", false},
+      {std::string("\0R", 2), true},
+      {std::string("\0S", 2), true},
+      {"R", true},
+      {"S", true},
+      {"0", true},
+      {".", true},
+      {"r", false},
+      {"s", false},
+      {" ", false},
+      {"P", false},
+      {std::string("\0K", 2), false},
+      {std::string("\0M", 2), false},
+      {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(movesCannon(c.key), c.moves) << nameOfKey(c.key);
 }

@@ -91,8 +91,7 @@ TEST(Notices, DrawnWhiteOnABlackBandAlongTheBottom) {
   edge[0] = "?";
   EXPECT_EQ(pixels(*picture, 0, 182, 1, 18, 0xFFFFFF, 0x000000), edge);
   // "AB" centred below: 16 pixels from x 152, its first row at y 192.
-  EXPECT_EQ(pixels(*picture, 150, 192, 20, 1, 0xFFFFFF, 0x000000),
-            std::vector<std::string>{"....####...#####...."});
+  EXPECT_EQ(pixels(*picture, 150, 192, 20, 1, 0xFFFFFF, 0x000000), std::vector<std::string>{"....####...#####...."});
 }
 
 TEST(Notices, ToldForTwoSecondsAndHeldWhileAConditionHolds) {

@@ -150,9 +150,9 @@ TEST(KeyMapping, TheNamesOfKeysABindingTakes) {
     const char* canonical;  // null: no key has that name
   };
   const std::vector<Case> cases{
-      {"Left", "Left"}, {"left", "Left"}, {"PGUP", "PgUp"}, {"kp0", "KP0"},     {"KP.", "KP."},
-      {"f10", "F10"},   {"space", "Space"}, {"a", "A"},     {"Z", "Z"},         {"0", "0"},
-      {";", ";"},       {",", nullptr},   {"", nullptr},    {"F11", nullptr},   {"Comma", nullptr},
+      {"Left", "Left"}, {"left", "Left"},      {"PGUP", "PgUp"}, {"kp0", "KP0"},   {"KP.", "KP."},
+      {"f10", "F10"},   {"space", "Space"},    {"a", "A"},       {"Z", "Z"},       {"0", "0"},
+      {";", ";"},       {",", nullptr},        {"", nullptr},    {"F11", nullptr}, {"Comma", nullptr},
       {"AB", nullptr},  {"\xc3\xa9", nullptr},
   };
   for (const Case& c : cases) {

@@ -56,19 +56,34 @@ TEST(Settings, ReadLineByLine) {
       {"the last of a key wins", "volume = 10\nvolume = 20\n", with([](Settings& s) { s.volume = 20; }), {}},
       {"keys bound, any spelling of their names",
        "left = Left, a, kp4\nfire = up\npause =\n",
-       with([](Settings& s) { s.bindings["left"] = {"Left", "A", "KP4"}, s.bindings["fire"] = {"Up"}; }),
-       {}},
-      {"a key bound again leaves its first binding", "fire = R\nleft = r, Left, R\n",
-       with([](Settings& s) { s.bindings["left"] = {"R", "Left"}; }), {}},
-      {"the older way to choose the arrows' codes", "arrows = machine\n", with([](Settings& s) {
-         s.bindings = arrowsUnbound();
+       with([](Settings& s) {
+         s.bindings["left"] = {"Left", "A", "KP4"}, s.bindings["fire"] = {"Up"};
        }),
        {}},
-      {"and back", "left = A\nright =\narrows = cannon\n",
-       with([](Settings& s) { s.bindings["left"] = {"A", "Left"}; }), {}},
-      {"a binding of a name no key has is ignored whole", "right = Left, Comma, ,\nleft = Foo\n", {},
+      {"a key bound again leaves its first binding",
+       "fire = R\nleft = r, Left, R\n",
+       with([](Settings& s) {
+         s.bindings["left"] = {"R", "Left"};
+       }),
+       {}},
+      {"the older way to choose the arrows' codes",
+       "arrows = machine\n",
+       with([](Settings& s) { s.bindings = arrowsUnbound(); }),
+       {}},
+      {"and back",
+       "left = A\nright =\narrows = cannon\n",
+       with([](Settings& s) {
+         s.bindings["left"] = {"A", "Left"};
+       }),
+       {}},
+      {"a binding of a name no key has is ignored whole",
+       "right = Left, Comma, ,\nleft = Foo\n",
+       {},
        {"line 1: right: no key is named \"Comma\"", "line 2: left: no key is named \"Foo\""}},
-      {"whole pixels", "scale = 4\nscale = integer\n", with([](Settings& s) { s.scale = 4, s.integerScale = true; }), {}},
+      {"whole pixels",
+       "scale = 4\nscale = integer\n",
+       with([](Settings& s) { s.scale = 4, s.integerScale = true; }),
+       {}},
       {"a scale after them", "scale = integer\nscale = 2\n", with([](Settings& s) { s.scale = 2; }), {}},
       {"damaged lines are told of and the rest kept",
        "volume = 30\nthis is no setting\nscale = 0\nscale = 17\nfullscreen = maybe\narrows = both\nmute = yes\n",
@@ -133,8 +148,10 @@ TEST(Settings, TheCommandLineWinsForOneRun) {
        {.scale = 4},
        Settings{std::nullopt, WindowPosition{5, 6}, false, 4, false, 40},
        {1280, 960}},
-      {"--scale integer keeps the size", {.integerScale = true},
-       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, defaultBindings(), true}, {800, 600}},
+      {"--scale integer keeps the size",
+       {.integerScale = true},
+       Settings{WindowSize{800, 600}, WindowPosition{5, 6}, false, 2, false, 40, defaultBindings(), true},
+       {800, 600}},
       {"--fullscreen and --mute",
        {.fullscreen = true, .mute = true},
        Settings{WindowSize{800, 600}, WindowPosition{5, 6}, true, 2, true, 40},
@@ -159,10 +176,9 @@ TEST(Settings, OnlyWhatThePlayerChangedIsWritten) {
   played.position = WindowPosition{10, 20};
   played.fullscreen = true;
   played.volume = 60;
-  EXPECT_EQ(changes(opened, played), (std::vector<SettingChange>{{"size", "700x500"},
-                                                                  {"position", "10,20"},
-                                                                  {"fullscreen", "yes"},
-                                                                  {"volume", "60"}}));
+  EXPECT_EQ(changes(opened, played),
+            (std::vector<SettingChange>{
+                {"size", "700x500"}, {"position", "10,20"}, {"fullscreen", "yes"}, {"volume", "60"}}));
 }
 
 TEST(Settings, ChangesAreMadeOntoTheFileAsItStands) {
@@ -173,26 +189,32 @@ TEST(Settings, ChangesAreMadeOntoTheFileAsItStands) {
     std::string merged;
   };
   const std::vector<Case> cases{
-      {"nothing changed, nothing damaged", "# mine\nvolume = 80\n\nsize = 1000x750\n", {},
+      {"nothing changed, nothing damaged",
+       "# mine\nvolume = 80\n\nsize = 1000x750\n",
+       {},
        "# mine\nvolume = 80\n\nsize = 1000x750\n"},
       {"a key's line takes its new value, the rest stays",
-       "# mine\nvolume = 80\nsize = 1000x750\n", {{"volume", "50"}},
+       "# mine\nvolume = 80\nsize = 1000x750\n",
+       {{"volume", "50"}},
        "# mine\nvolume = 50\nsize = 1000x750\n"},
-      {"of a key's lines the last counts, and takes the change", "mute = yes\nmute = no\nvolume = 1\n",
-       {{"mute", "yes"}}, "mute = yes\nmute = yes\nvolume = 1\n"},
-      {"a key without a line is added", "volume = 80", {{"fullscreen", "yes"}, {"position", ""}},
+      {"of a key's lines the last counts, and takes the change",
+       "mute = yes\nmute = no\nvolume = 1\n",
+       {{"mute", "yes"}},
+       "mute = yes\nmute = yes\nvolume = 1\n"},
+      {"a key without a line is added",
+       "volume = 80",
+       {{"fullscreen", "yes"}, {"position", ""}},
        "volume = 80\nfullscreen = yes\nposition = \n"},
-      {"line ends as they were", "volume = 80\r\nmute = no\r\n", {{"mute", "yes"}},
-       "volume = 80\r\nmute = yes\r\n"},
+      {"line ends as they were", "volume = 80\r\nmute = no\r\n", {{"mute", "yes"}}, "volume = 80\r\nmute = yes\r\n"},
       {"a byte-order mark stays", "\xEF\xBB\xBFvolume = 80\n", {{"volume", "70"}}, "\xEF\xBB\xBFvolume = 70\n"},
       {"damaged lines are kept, commented out, with the reason",
-       "volume = loud\ncolour = blue\n  just words\nmute = yes\n", {},
+       "volume = loud\ncolour = blue\n  just words\nmute = yes\n",
+       {},
        "# Ignored: volume takes a whole number from 0 to 100, not \"loud\".\n# volume = loud\n"
        "# Ignored: unknown setting \"colour\".\n# colour = blue\n"
        "# Ignored: not \"key = value\": \"just words\".\n#   just words\n"
        "mute = yes\n"},
-      {"a damaged line of a changed key takes the new value", "volume = loud\n", {{"volume", "30"}},
-       "volume = 30\n"},
+      {"a damaged line of a changed key takes the new value", "volume = loud\n", {{"volume", "30"}}, "volume = 30\n"},
       {"an empty file", "", {{"volume", "30"}}, "volume = 30\n"},
   };
   for (const Case& c : cases) {

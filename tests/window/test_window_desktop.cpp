@@ -157,8 +157,9 @@ TEST_F(Desktop, ARememberedSizeAndPlaceOffTheScreenAreBroughtOnIt) {
   const std::string errors = readText(dir.file("window.err"));
   EXPECT_EQ(errors, "varlok: " + dir.file("config/varlok/varlok.conf") +
                         ": line 3: volume takes a whole number from 0 to 100, not \"loud\" (ignored)\n");
-  EXPECT_EQ(settings(), "size = 4000x3000\nposition = 3000,-500\n"
-                        "# Ignored: volume takes a whole number from 0 to 100, not \"loud\".\n# volume = loud\n");
+  EXPECT_EQ(settings(),
+            "size = 4000x3000\nposition = 3000,-500\n"
+            "# Ignored: volume takes a whole number from 0 to 100, not \"loud\".\n# volume = loud\n");
 }
 
 // The grey levels of a PNG file, or nothing when a pixel is not grey.

@@ -1,7 +1,7 @@
 // Notices over the picture in a real window under Xvfb: after F12 and after a
 // volume key a notice shows for a moment, and it is in neither the
-// screenshot nor the video, which is the same as a replay's without a window. The screenshot goes into the Pictures folder the
-// desktop names, at 1600x1200, each screen pixel 5x6.
+// screenshot nor the video, which is the same as a replay's without a window. The screenshot goes into the Pictures
+// folder the desktop names, at 1600x1200, each screen pixel 5x6.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -82,8 +82,8 @@ TEST(WindowNotices, F12AndTheVolumeShowANoticeThatNoFileHolds) {
   std::filesystem::create_directories(dir.file("config/varlok"));
   std::ofstream(dir.file("config/user-dirs.dirs")) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   std::ofstream(dir.file("config/varlok/varlok.conf")) << "volume = 100\n";
-  std::vector<std::string> arguments{varlok,    "--seconds", "30",          "--user-folders", "--hiscore", "w.hiscore",
-                                     "--trace", "/dev/stdout", "--record", "w.keys"};
+  std::vector<std::string> arguments{varlok,      "--seconds", "30",          "--user-folders", "--hiscore",
+                                     "w.hiscore", "--trace",   "/dev/stdout", "--record",       "w.keys"};
   const bool video = writesVideo();
   if (video) arguments.insert(arguments.end(), {"--video", "w.mkv"});
   Child game(arguments,

@@ -149,7 +149,9 @@ const Entry entries[] = {
     {"size",
      "# The window's size in pixels, WIDTHxHEIGHT, as it was left; nothing for\n"
      "# the size that scale gives.\n",
-     [](const Settings& s, std::string_view) { return s.size ? std::to_string(s.size->width) + "x" + std::to_string(s.size->height) : ""; }},
+     [](const Settings& s, std::string_view) {
+       return s.size ? std::to_string(s.size->width) + "x" + std::to_string(s.size->height) : "";
+     }},
     {"position",
      "# Where the window opens, X,Y of its top left; nothing for the middle of\n"
      "# the screen.\n",
@@ -163,7 +165,9 @@ const Entry entries[] = {
      "# picture as large as it allows; or \"integer\": each of the game's pixels\n"
      "# the same whole number of pixels across and down, sharp at any size,\n"
      "# with black bars around.\n",
-     [](const Settings& s, std::string_view) { return s.integerScale ? std::string("integer") : std::to_string(s.scale); }},
+     [](const Settings& s, std::string_view) {
+       return s.integerScale ? std::string("integer") : std::to_string(s.scale);
+     }},
     {"mute",
      "# Sound off (yes or no), Ctrl+M; its volume in percent (0 to 100),\n"
      "# Ctrl+Up and Ctrl+Down.\n",

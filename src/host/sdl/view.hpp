@@ -6,11 +6,10 @@
 // smaller than 320x240, and keeps track of where the player puts it.
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <filesystem>
 
 #include "host/colours.hpp"
 #include "host/scaler.hpp"
