@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing Varlok needs, from Debian's
-# packages; does nothing when everything is there already.
+# Installs what Varlok needs from Debian's packages; does nothing when
+# everything is there already.
+#   scripts/install-deps.sh        everything: building, playing, the tests,
+#                                  videos, the Python module, the browser build
+#   scripts/install-deps.sh play   only what building the game and playing it
+#                                  in a window needs (scripts/play.sh)
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config python3
-  libsdl2-dev libpng-dev libx11-dev libsndfile1-dev zlib1g-dev
+# The compiler and CMake, SDL2 for the window, its sound and pads, libpng for
+# screenshots, Xlib for the window's display, and help2man, which the build
+# makes the manual page with.
+play=(
+  cmake g++ make pkg-config
+  libsdl2-dev libpng-dev libx11-dev help2man
+)
+# Videos, WAV files and compressed traces; the tests, under Xvfb with a window
+# manager; the package's checks; the sanitizers, Valgrind; the Python module;
+# the browser build and its tests.
+rest=(
+  python3 libsndfile1-dev zlib1g-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox
-  dpkg-dev man-db desktop-file-utils appstream help2man gzip
+  dpkg-dev man-db desktop-file-utils appstream gzip
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
   emscripten nodejs chromium
 )
+
+case "${1:-}" in
+  play) packages=("${play[@]}") ;;
+  "") packages=("${play[@]}" "${rest[@]}") ;;
+  *)
+    echo "usage: scripts/install-deps.sh [play]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,7 +43,9 @@ for package in "${packages[@]}"; do
 done
 # The browser tests' library comes from npm, which some Node.js packages
 # bring along.
-command -v npm > /dev/null || missing+=(npm)
+if [ -z "${1:-}" ]; then
+  command -v npm > /dev/null || missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -3,30 +3,33 @@
 #include <algorithm>
 #include <charconv>
 
+#include "host/game_keys.hpp"
+
 namespace varlok {
 namespace {
 
-// A key of the game or of the window, as --help, the manual page and the
-// README list them.
-struct KeyHelp {
+// The window's own keys, as --help, the manual page and the README list
+// them after the game's.
+struct WindowKey {
   std::string_view keys;
   std::string_view does;
-  std::string_view pad;  // the pad's way to the same, if any
 };
-constexpr KeyHelp keyHelp[] = {
-    {"Del, S, . or Right", "move right", "d-pad or left stick right"},
-    {"Ins, R, 0 or Left", "move left", "d-pad or left stick left"},
-    {"Space", "fire", "A"},
-    {"P", "pause until the next key", "Back"},
-    {"X", "leave at once", ""},
-    {"Enter", "after game over: a new game", "Start"},
-    {"Y, N", "colour or not, at the start", "Y, B"},
-    {"F11, Alt+Enter", "full screen on and off", ""},
-    {"F12", "save a screenshot varlok-NNNN.png in the current folder", ""},
-    {"Shift+F12", "save the game so far as a video varlok-NNNN.mp4 in the current folder", ""},
-    {"Ctrl+Up, Ctrl+Down", "sound louder, softer", ""},
-    {"Ctrl+M", "sound off and on", ""},
+constexpr WindowKey windowKeys[] = {
+    {"F11, Alt+Enter", "full screen on and off"},
+    {"F12", "save a screenshot varlok-NNNN.png, 1600x1200"},
+    {"Shift+F12", "save the game so far as a video varlok-NNNN.mp4"},
+    {"Ctrl+Up, Ctrl+Down", "sound louder, softer"},
+    {"Ctrl+M", "sound off and on"},
 };
+
+// One line of the keys: the keys, what they do, and a pad's way to it.
+std::string keyLine(std::string_view keys, std::string_view does, std::string_view pad) {
+  std::string line = "  " + std::string(keys);
+  line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+  line += does;
+  if (!pad.empty()) line += "; pad: " + std::string(pad);
+  return line + "\n";
+}
 
 std::int64_t wholeNumber(std::string_view option, std::string_view text, std::int64_t low, std::int64_t high) {
   std::int64_t value = 0;
@@ -95,6 +98,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       o.run.hiscore = value();
     } else if (option == "--user-hiscore") {
       o.userHiscore = true;
+    } else if (option == "--user-folders") {
+      o.userFolders = true;
     } else if (option == "--wav") {
       o.run.wav = value();
     } else if (option == "--video") {
@@ -107,7 +112,12 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
     } else if (option == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (option == "--scale") {
-      o.window.scale = static_cast<int>(wholeNumber(option, value(), 1, 16));
+      const std::string_view text = value();
+      if (text == "integer") {
+        o.window.integerScale = true;
+      } else {
+        o.window.scale = static_cast<int>(wholeNumber("--scale", text, 1, 16));
+      }
     } else if (option == "--mute") {
       o.window.mute = true;
     } else if (option == "--help" || option == "-h") {
@@ -143,6 +153,9 @@ std::string usage() {
       "  --user-hiscore      keep the high score in the user's data folder, $XDG_DATA_HOME/varlok/HISCORE\n"
       "                      (by default ~/.local/share/varlok/HISCORE), made on the first run; the menu\n"
       "                      entry starts the game so\n"
+      "  --user-folders      save screenshots in the user's Pictures folder and videos in the Videos\n"
+      "                      folder (as xdg-user-dir names them), not the current folder; the menu\n"
+      "                      entry starts the game so\n"
       "  --wav FILE          write everything the speaker played as 16-bit mono PCM at 44100 Hz\n"
       "                      (RF64 past 4 GiB; a file, not a pipe)\n"
       "  --video FILE        write what the run showed and played as a video: .mp4 (H.264 and AAC),\n"
@@ -150,25 +163,25 @@ std::string usage() {
       "  --video-size WxH    the picture's size in .mp4 and .webm files (default 960x720; even numbers)\n"
       "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
       "  --scale N           window size: N times 320x240 (default 3)\n"
+      "  --scale integer     the picture in whole pixels: each of the game's pixels the same whole\n"
+      "                      number of pixels across and down, sharp at any size, with black bars\n"
       "  --mute              no sound\n"
       "  --help, --version   this text; the version\n"
       "\n"
       "Keys:\n";
-  for (const KeyHelp& key : keyHelp) {
-    std::string line = "  " + std::string(key.keys);
-    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
-    line += key.does;
-    if (!key.pad.empty()) line += "; pad: " + std::string(key.pad);
-    text += line + "\n";
-  }
+  for (const GameKey& key : gameKeys) text += keyLine(keysOf(key), key.does, key.pad);
+  for (const WindowKey& key : windowKeys) text += keyLine(key.keys, key.does, {});
   text +=
+      "\n"
+      "  Screenshots and videos go into the current folder, or with --user-folders into the\n"
+      "  Pictures and Videos folders.\n"
       "\n"
       "Settings:\n"
       "  A run in a window keeps its settings in $XDG_CONFIG_HOME/varlok/varlok.conf (by default\n"
       "  ~/.config/varlok/varlok.conf): the window's size and place, full screen, the scale, the\n"
-      "  sound, and whether the arrow keys move the cannon or give the machine's own arrow codes.\n"
-      "  Options on the command line win over it for one run; headless runs neither read nor\n"
-      "  write it.\n";
+      "  sound, and more keys for moving, firing and pausing (\"left = Left, A\"; each types the\n"
+      "  game's own key). Options on the command line win over it for one run; headless runs\n"
+      "  neither read nor write it.\n";
   return text;
 }
 

@@ -16,6 +16,9 @@ struct Options {
   WindowOptions window;
   // The high score in the user's data folder instead (the menu entry's way).
   bool userHiscore = false;
+  // Screenshots and videos in the user's Pictures and Videos folders
+  // instead of the current folder (the menu entry's way).
+  bool userFolders = false;
   bool headless = false;
   bool help = false;
   bool version = false;

@@ -64,8 +64,21 @@ int main(int argc, char** argv) {
       options.window.settings = folder / "varlok.conf";
     }
   }
+  // Screenshots and videos go where the user looks for them, or else into
+  // the current folder.
+  std::filesystem::path videosFolder = ".";
+  if (options.userFolders) {
+    options.window.pictures = userMediaFolder("PICTURES", "Pictures");
+    videosFolder = userMediaFolder("VIDEOS", "Videos");
+  }
   // Shift+F12 in a window replays the game so far into a video.
   const bool savesVideos = !options.headless && writesVideo();
+  if (savesVideos && options.userFolders) {
+    // Made for the videos as the screenshots make theirs; a video that
+    // cannot be written says why.
+    std::error_code ignored;
+    std::filesystem::create_directories(videosFolder, ignored);
+  }
   options.run.keepsItsStart = savesVideos;
   // Caught for the whole process, before any thread starts, and heeded by
   // the run at its next step.
@@ -79,7 +92,7 @@ int main(int argc, char** argv) {
       status = run.play(nothingShown, signals.stop());
     } else {
       std::optional<BackgroundVideos> videos;
-      if (savesVideos) options.window.videos = &videos.emplace(run, ".");
+      if (savesVideos) options.window.videos = &videos.emplace(run, videosFolder);
       const auto window = openWindow(options.window, run.replaying());
       status = run.play(*window, signals.stop());
     }

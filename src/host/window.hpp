@@ -33,12 +33,15 @@ struct WindowOptions {
   // run only.
   std::optional<bool> fullscreen{};
   std::optional<int> scale{};  // the window N times 320x240
+  bool integerScale = false;   // --scale integer: whole pixels
   std::optional<bool> mute{};
   // The settings file, read when the window opens and written when it
   // closes; empty for none.
   std::filesystem::path settings{};
   // What Shift+F12 saves with; nothing for a build without videos.
   GameVideos* videos = nullptr;
+  // Where F12 saves its screenshots.
+  std::filesystem::path pictures = ".";
   // The run's stop request (a signal), which ends the window's waits too.
   const std::atomic<bool>* stop = nullptr;
 };

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The installed program and its package, checked with the desktop's own tools.
 
-usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE
+usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE [--write]
 
   install  `cmake --install` into a scratch folder (prefix and DESTDIR):
            every file in place, the menu entry and the AppStream metadata
-           valid, the manual page rendered, the icons square PNGs
+           valid, the manual page rendered, the icons square PNGs, the
+           players' README
   package  `cpack -G DEB`: its dependencies named, resolved by apt-get (a
            simulation), and the program unpacked from it runs
-  keys     the README's key table and --help list the same keys
+  keys     the key tables of the READMEs (the repository's and the players')
+           are the ones --help's keys make; with --write they are rewritten
 """
 import argparse
 import os
@@ -35,7 +37,7 @@ def program_version(binary):
     return run(binary, "--version").split()[-1]
 
 
-def check_install(build, scratch):
+def check_install(build, source, scratch):
     run("cmake", "--install", build, "--prefix", "/opt/varlok", env={**os.environ, "DESTDIR": str(scratch)})
     root = scratch / "opt" / "varlok"
     share = root / "share"
@@ -49,8 +51,10 @@ def check_install(build, scratch):
 
     desktop = share / "applications" / f"{APP_ID}.desktop"
     run("desktop-file-validate", desktop)
-    if "Exec=varlok --user-hiscore\n" not in desktop.read_text():
-        sys.exit("the menu entry does not keep the high score in the user's folder")
+    if "Exec=varlok --user-hiscore --user-folders\n" not in desktop.read_text():
+        sys.exit("the menu entry does not keep the high score and the pictures in the user's folders")
+    if (share / "doc" / "varlok" / "README.md").read_text() != (source / "desktop" / "README.md").read_text():
+        sys.exit("the installed README is not the players' one")
     metainfo = share / "metainfo" / f"{APP_ID}.metainfo.xml"
     run("appstreamcli", "validate", "--no-net", metainfo)
     newest = re.search(r'<release version="([^"]+)"', metainfo.read_text()).group(1)
@@ -58,7 +62,7 @@ def check_install(build, scratch):
         sys.exit(f"the metadata's newest release is {newest}, the program's version is not")
 
     page = run("man", "-l", share / "man" / "man6" / "varlok.6.gz", env={**os.environ, "MANWIDTH": "100"})
-    for needed in ["SYNOPSIS", "--user-hiscore", "Ctrl+M", "varlok.conf", "FILES"]:
+    for needed in ["SYNOPSIS", "--user-hiscore", "--user-folders", "Ctrl+M", "varlok.conf", "FILES", "Pictures"]:
         if needed not in page:
             sys.exit(f"the manual page lacks {needed}:\n{page}")
 
@@ -88,20 +92,44 @@ def check_package(build, scratch):
           f"Depends: {depends.group(1)}")
 
 
-def check_keys(build, source):
+TABLE_HEAD = "| key | pad | does |\n|---|---|---|\n"
+# The READMEs whose key tables are made from --help: the repository's and the
+# one installed for players.
+READMES = ["README.md", "desktop/README.md"]
+
+
+def key_table(build):
+    """The key table of the READMEs, made from the keys --help lists."""
     binary = next(build.glob("src/app/varlok"))
     help_text = run(binary, "--help")
     listed = help_text.split("\nKeys:\n", 1)[1].split("\n\n", 1)[0].splitlines()
-    readme = (source / "README.md").read_text()
-    table = readme.split("| key | pad | does |\n|---|---|---|\n", 1)[1].split("\n\n", 1)[0].splitlines()
-    rows = [[cell.strip() for cell in line.strip("|").split("|")] for line in table]
-    wanted = []
-    for keys, pad, does in rows:
-        line = f"  {keys}".ljust(max(len(keys) + 4, 24)) + does
-        wanted.append(line + (f"; pad: {pad}" if pad else ""))
-    if listed != wanted:
-        sys.exit("--help and the README's key table differ:\n" + "\n".join(listed) + "\n--\n" + "\n".join(wanted))
-    print(f"keys: the README and --help list the same {len(rows)} keys")
+    table = TABLE_HEAD
+    for line in listed:
+        keys, does = re.fullmatch(r"  (.+?)  +(.*)", line).groups()
+        does, _, pad = does.partition("; pad: ")
+        table += f"| {keys} | {pad} | {does} |\n"
+    return table
+
+
+def check_keys(build, source, write):
+    table = key_table(build)
+    for name in READMES:
+        readme = source / name
+        text = readme.read_text()
+        before, found, after = text.partition(TABLE_HEAD)
+        if not found:
+            sys.exit(f"{name} has no key table")
+        rows = after.split("\n\n", 1)
+        current = TABLE_HEAD + rows[0] + "\n"
+        if current == table:
+            continue
+        if write:
+            readme.write_text(before + table + ("\n" + rows[1] if len(rows) > 1 else ""))
+            print(f"keys: {name} rewritten")
+        else:
+            sys.exit(f"the key table of {name} is not the one --help makes "
+                     f"(cmake --build BUILD --target regenerate-readme-keys):\n{current}--\n{table}")
+    print(f"keys: {', '.join(READMES)} list the keys of --help, {table.count(chr(10)) - 2} rows")
 
 
 def main():
@@ -109,15 +137,16 @@ def main():
     parser.add_argument("check", choices=["install", "package", "keys"])
     parser.add_argument("--build", type=Path, required=True)
     parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--write", action="store_true", help="keys: rewrite the READMEs' tables from --help")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="varlok-desktop-") as folder:
         scratch = Path(folder)
         if options.check == "install":
-            check_install(options.build, scratch)
+            check_install(options.build, options.source, scratch)
         elif options.check == "package":
             check_package(options.build, scratch)
         else:
-            check_keys(options.build, options.source)
+            check_keys(options.build, options.source, options.write)
 
 
 if __name__ == "__main__":

@@ -34,6 +34,31 @@ TEST(Scaler, FourByThreeAsLargeAsFits) {
   }
 }
 
+TEST(Scaler, IntegerScalingShowsWholePixelsAsLargeAsFit) {
+  struct Case {
+    int width;
+    int height;
+    Area area;  // each screen pixel area.width / 320 across, area.height / 200 down
+  };
+  const std::vector<Case> cases{
+      {960, 720, {0, 60, 960, 600}},        // the default window: 3x3
+      {640, 480, {0, 40, 640, 400}},        // 2x2
+      {320, 240, {0, 20, 320, 200}},        // the smallest window: 1x1
+      {1280, 1024, {0, 12, 1280, 1000}},    // 4x5, 4:3 of 1000 being 1333
+      {1600, 1200, {0, 0, 1600, 1200}},     // 5x6, the 4:3 shape exactly
+      {1920, 1080, {320, 40, 1280, 1000}},  // full HD: 4x5
+      {1920, 1200, {160, 0, 1600, 1200}},   // 5x6
+      {2560, 1440, {320, 20, 1920, 1400}},  // 6x7
+      {3840, 2160, {640, 80, 2560, 2000}},  // 8x10
+      {1000, 1200, {20, 200, 960, 800}},    // 1600 would not fit across: 3x4
+      {1000, 750, {20, 75, 960, 600}},      // 3x3: 4:3 of 600 is 800, halfway to 960
+      {319, 240, {0, 0, 319, 239}},         // smaller than the screen: fit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownArea(c.width, c.height, Scaling::integer), c.area) << c.width << "x" << c.height;
+  }
+}
+
 // Every screen pixel a colour of its own: x in the low bits, y above.
 std::unique_ptr<Picture> numberedPicture() {
   auto picture = std::make_unique<Picture>();

@@ -89,12 +89,76 @@ TEST(KeyMapping, PressesTypeTheMachinesKeys) {
 }
 
 TEST(KeyMapping, TheMachinesOwnArrowCodesWhenTheSettingsAskForThem) {
-  KeyTranslator keys(false);
+  Bindings unbound = defaultBindings();
+  unbound["left"].clear();
+  unbound["right"].clear();
+  KeyTranslator keys(unbound);
   EXPECT_EQ(keys.press(SDL_SCANCODE_LEFT, 0, false).key, ext(75));
   EXPECT_EQ(keys.press(SDL_SCANCODE_RIGHT, 0, false).key, ext(77));
   EXPECT_EQ(keys.press(SDL_SCANCODE_KP_4, 0, false).key, ext(75));
   EXPECT_EQ(keys.press(SDL_SCANCODE_KP_6, 0, false).key, ext(77));
   EXPECT_EQ(keys.press(SDL_SCANCODE_UP, 0, false).key, ext(72));
+}
+
+TEST(KeyMapping, BoundKeysTypeTheGamesKeys) {
+  Bindings bindings = defaultBindings();
+  bindings["left"] = {"Left", "A", "KP7"};
+  bindings["right"] = {"D", "Home"};
+  bindings["fire"] = {"Up", "Enter", "W"};
+  bindings["pause"] = {"Esc", "Space"};
+  KeyTranslator keys(bindings);
+  struct Case {
+    const char* name;
+    int scancode;
+    int modifiers;
+    const char* text;  // the text the press sends, if any
+    std::vector<std::string> typed;
+  };
+  const std::vector<Case> cases{
+      {"a grey key", SDL_SCANCODE_LEFT, 0, nullptr, {ext(82)}},
+      {"a grey key bound to the other side", SDL_SCANCODE_HOME, 0, nullptr, {ext(83)}},
+      {"no longer bound", SDL_SCANCODE_RIGHT, 0, nullptr, {ext(77)}},
+      {"a key with a character of its own", SDL_SCANCODE_UP, 0, nullptr, {" "}},
+      {"Enter", SDL_SCANCODE_RETURN, 0, nullptr, {" "}},
+      {"the keypad's Enter is another key", SDL_SCANCODE_KP_ENTER, 0, nullptr, {"\r"}},
+      {"Esc", SDL_SCANCODE_ESCAPE, 0, nullptr, {"P"}},
+      {"a letter, by what the layout types", SDL_SCANCODE_Q, 0, "a", {ext(82)}},
+      {"in either case", SDL_SCANCODE_Q, KMOD_LSHIFT, "A", {ext(82)}},
+      {"another letter", SDL_SCANCODE_D, 0, "d", {ext(83)}},
+      {"an unbound letter", SDL_SCANCODE_S, 0, "s", {"s"}},
+      {"Space", SDL_SCANCODE_SPACE, 0, " ", {"P"}},
+      {"a keypad key named itself, Num Lock on", SDL_SCANCODE_KP_7, KMOD_NUM, "7", {ext(82)}},
+      {"and off", SDL_SCANCODE_KP_7, 0, nullptr, {ext(82)}},
+      {"the keypad without Num Lock is the grey keys", SDL_SCANCODE_KP_8, 0, nullptr, {" "}},
+      {"with Num Lock its characters", SDL_SCANCODE_KP_8, KMOD_NUM, "8", {"8"}},
+      {"Ctrl with a bound key is no key", SDL_SCANCODE_LEFT, KMOD_LCTRL, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> typed;
+    if (std::string key = keys.press(c.scancode, c.modifiers, false).key; !key.empty()) typed.push_back(key);
+    if (c.text != nullptr) {
+      for (std::string& key : keys.text(c.text)) typed.push_back(key);
+    }
+    keys.other();
+    EXPECT_EQ(typed, c.typed) << c.name;
+  }
+}
+
+TEST(KeyMapping, TheNamesOfKeysABindingTakes) {
+  struct Case {
+    const char* name;
+    const char* canonical;  // null: no key has that name
+  };
+  const std::vector<Case> cases{
+      {"Left", "Left"}, {"left", "Left"},      {"PGUP", "PgUp"}, {"kp0", "KP0"},   {"KP.", "KP."},
+      {"f10", "F10"},   {"space", "Space"},    {"a", "A"},       {"Z", "Z"},       {"0", "0"},
+      {";", ";"},       {",", nullptr},        {"", nullptr},    {"F11", nullptr}, {"Comma", nullptr},
+      {"AB", nullptr},  {"\xc3\xa9", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto name = hostKeyName(c.name);
+    EXPECT_EQ(name.value_or("(none)"), c.canonical ? c.canonical : "(none)") << c.name;
+  }
 }
 
 TEST(KeyMapping, TheWindowKeepsItsOwnKeys) {

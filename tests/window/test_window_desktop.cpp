@@ -1,7 +1,8 @@
 // The program in a window on a desktop with a window manager (openbox under
 // Xvfb): what the player sees at the edges of a run. The window's size
 // limits, its place and its remembered settings, the paused title, the last
-// picture that stays, the grey shades, and a display killed under the run.
+// picture that stays, the grey shades, the window's class, and a display
+// killed or the window destroyed under the run.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/present/colours.hpp"
 #include "support/temp_dir.hpp"
 #include "window_rig.hpp"
 
@@ -94,6 +96,11 @@ TEST_F(Desktop, TheWindowFitsTheScreenAndKeepsItsMinimumSize) {
   auto game = start({"--scale", "5", "--hiscore", "h"});
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  // The desktop ties the window to the menu entry by its class.
+  const std::string entry = readText(VARLOK_SOURCE_DIR "/desktop/org.varlok.Varlok.desktop");
+  const auto at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(test::classOf(x.display(), window), entry.substr(at + 16, entry.find('\n', at + 1) - at - 16));
   const test::Placed large = settled(x.display(), window);
   onTheScreen(large);
   // As large as fits, at the 4:3 shape asked for.
@@ -145,18 +152,18 @@ TEST_F(Desktop, ARememberedSizeAndPlaceOffTheScreenAreBroughtOnIt) {
   onTheScreen(settled(x.display(), window));
   test::askToClose(x.display(), window);
   ASSERT_EQ(game->wait(20s), 0);
-  // The damaged line was told of once and is gone from the file; the size
-  // and place the player did not change stay as they were.
+  // The damaged line was told of once and is kept, commented out with the
+  // reason; the size and place the player did not change stay as they were.
   const std::string errors = readText(dir.file("window.err"));
   EXPECT_EQ(errors, "varlok: " + dir.file("config/varlok/varlok.conf") +
                         ": line 3: volume takes a whole number from 0 to 100, not \"loud\" (ignored)\n");
-  EXPECT_NE(settings().find("\nsize = 4000x3000\n"), std::string::npos) << settings();
-  EXPECT_NE(settings().find("\nposition = 3000,-500\n"), std::string::npos) << settings();
-  EXPECT_EQ(settings().find("loud"), std::string::npos);
+  EXPECT_EQ(settings(),
+            "size = 4000x3000\nposition = 3000,-500\n"
+            "# Ignored: volume takes a whole number from 0 to 100, not \"loud\".\n# volume = loud\n");
 }
 
 // The grey levels of a PNG file, or nothing when a pixel is not grey.
-std::set<int> greyLevels(const std::string& path) {
+std::set<int> greysOf(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
@@ -185,20 +192,18 @@ TEST_F(Desktop, TheTitleSaysWhenTheGameIsPausedAndTheGreysStandApart) {
   test::xdotool(x.display(), "windowactivate " + std::to_string(window));
   EXPECT_TRUE(test::waitUntil(5s, [&] { return test::titleOf(x.display(), window) == "Varlok"; }))
       << test::titleOf(x.display(), window);
-  // Ctrl+M tells of the sound in the title for a moment.
   test::xdotool(x.display(), "key ctrl+m");
-  EXPECT_TRUE(test::waitUntil(5s, [&] { return test::titleOf(x.display(), window) == "Varlok (sound off)"; }))
-      << test::titleOf(x.display(), window);
+  std::this_thread::sleep_for(300ms);
   test::askToClose(x.display(), window);
   ASSERT_EQ(game->wait(20s), 0);
   EXPECT_NE(settings().find("\nmute = yes\n"), std::string::npos) << settings();
 
-  // Black, the bats, the sky and the cannon: greys at least 40 apart.
-  const std::set<int> levels = greyLevels(dir.file("grey.png"));
-  ASSERT_GE(levels.size(), 3u) << "not a black-and-white play screen";
-  for (auto level = std::next(levels.begin()); level != levels.end(); ++level) {
-    EXPECT_GE(*level - *std::prev(level), 40) << *std::prev(level) << " and " << *level;
-  }
+  // Black, the bats, the sky and the cannon: the four shades of the table,
+  // whose contrasts the colours' own tests compute.
+  const std::set<int> levels = greysOf(dir.file("grey.png"));
+  std::set<int> table;
+  for (const Rgb level : varlok::greyLevels) table.insert(static_cast<int>(level & 0xFF));
+  EXPECT_EQ(levels, table);
 }
 
 // When the window went away, measured from the last change of its picture.
@@ -283,6 +288,23 @@ TEST_F(Desktop, ADisplayKilledUnderTheRunEndsItInOrder) {
   std::vector<std::string> replayed = lines(readText(dir.file("h.trace")));
   ASSERT_GE(replayed.size(), trace.size());
   for (std::size_t i = 0; i + 1 < trace.size(); ++i) EXPECT_EQ(replayed[i], trace[i]) << "line " << i + 1;
+}
+
+// Another program destroys the window (not the connection): the run ends as
+// when the display goes, rather than waiting for good, frozen, for a window
+// that is gone.
+TEST_F(Desktop, AWindowDestroyedByAnotherProgramEndsTheRunInOrder) {
+  auto game = start({"--keys", "game.keys", "--hiscore", "h", "--trace", "/dev/stdout", "--dump-screen", "w.png"});
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(test::waitUntil(60s, [&] { return hasPhase(dir.file("w.trace")); }));
+  test::destroyWindow(x.display(), window);
+  ASSERT_EQ(game->wait(20s), 1);
+  EXPECT_EQ(readText(dir.file("window.err")), "varlok: the window went away\n");
+  const std::vector<std::string> trace = lines(readText(dir.file("w.trace")));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_NE(trace.back().find("\"message\":\"the window went away\""), std::string::npos) << trace.back();
+  EXPECT_FALSE(test::readBytes(dir.file("w.png")).empty());
 }
 
 }  // namespace

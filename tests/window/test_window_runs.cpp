@@ -231,14 +231,39 @@ TEST_F(WindowRun, KeysTypedIntoTheWindowAreRecordedAndReplayHeadless) {
       << readText(dir.file("headless.err"));
   EXPECT_EQ(readText(dir.file("w.trace")), readText(dir.file("h.trace")));
 
-  // F12 saved the picture as shown, at 320x200.
+  // F12 saved the picture as shown, at 1600x1200, in the current folder.
   const auto png = test::readBytes(dir.file("varlok-0001.png"));
   ASSERT_GE(png.size(), 24u);
   const auto bigEndian = [&](std::size_t at) {
     return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
   };
-  EXPECT_EQ(bigEndian(16), 320);
-  EXPECT_EQ(bigEndian(20), 200);
+  EXPECT_EQ(bigEndian(16), 1600);
+  EXPECT_EQ(bigEndian(20), 1200);
+}
+
+// Keys bound in the settings type the game's keys, and a recording names
+// those, so it replays without the settings.
+TEST_F(WindowRun, AKeyBoundInTheSettingsTypesTheMachinesKey) {
+  std::filesystem::create_directories(dir.file("config/varlok"));
+  std::ofstream(dir.file("config/varlok/varlok.conf")) << "left = Left, A\nfire = Up\n";
+  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
+             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(playBegins(window));
+  test::xdotool(x.display(), "key --delay 150 a Up shift+a Right d");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(exitTyped(game));
+  ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
+  std::vector<std::string> keys;
+  for (const std::string& line : lines(readText(dir.file("typed.keys")))) {
+    const auto space = line.find(' ');
+    if (!line.empty() && line[0] != '#' && line.rfind("seconds", 0) != 0) keys.push_back(line.substr(space + 1));
+  }
+  const std::vector<std::string> expected{"Ins", "Space", "Ins", "Del", "d"};
+  EXPECT_NE(std::search(keys.begin(), keys.end(), expected.begin(), expected.end()), keys.end())
+      << readText(dir.file("typed.keys"));
+  EXPECT_EQ(readText(dir.file("window.err")), "");
 }
 
 // Shift+F12 during a game: a second machine replays the game so far into

@@ -181,6 +181,16 @@ inline void askToClose(const std::string& display, unsigned long window) {
   XCloseDisplay(x);
 }
 
+// What another program may do to the window: destroy it outright.
+inline void destroyWindow(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XDestroyWindow(x, window);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
 // Gives the keyboard focus to a window, or to none at all (window 0), as a
 // window manager does when the player clicks elsewhere.
 inline void setFocus(const std::string& display, unsigned long window) {
@@ -290,6 +300,23 @@ inline std::string titleOf(const std::string& display, unsigned long window) {
   }
   XCloseDisplay(x);
   return title;
+}
+
+// The window's class (WM_CLASS), by which a desktop ties it to its menu
+// entry.
+inline std::string classOf(const std::string& display, unsigned long window) {
+  std::string found;
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return found;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XClassHint hint{};
+  if (XGetClassHint(x, window, &hint) != 0) {
+    if (hint.res_class != nullptr) found = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  XCloseDisplay(x);
+  return found;
 }
 
 // What one window shows, as the server's bytes; empty once the window is

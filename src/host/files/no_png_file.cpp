@@ -9,8 +9,8 @@ bool writesPng() { return false; }
 
 std::vector<std::uint8_t> encodePng(const Picture&) { throw std::runtime_error("this build writes no .png files"); }
 
-void writePng(const Picture&, const std::string& path) {
-  throw std::runtime_error(path + ": this build writes no .png files");
+std::vector<std::uint8_t> encodePng(std::span<const Rgb>, int, int) {
+  throw std::runtime_error("this build writes no .png files");
 }
 
 }  // namespace varlok

@@ -2,6 +2,7 @@
 // Screen dumps: ".png" the colours as shown, ".pgm" the colour number of each
 // pixel (0-3 graphics, 0-15 text).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace varlok {
 std::vector<std::uint8_t> screenDump(const Screen& screen, const std::string& name);
 // The picture as shown, as a .png file's bytes.
 std::vector<std::uint8_t> encodePng(const Picture& picture);
-// The picture as shown, into a .png file, for screenshots of the window;
+// Any `width` x `height` RGB pixels, row by row, as a .png file's bytes;
 // throws std::runtime_error with one line.
-void writePng(const Picture& picture, const std::string& path);
+std::vector<std::uint8_t> encodePng(std::span<const Rgb> pixels, int width, int height);
 // Whether this build writes .png files: it needs libpng.
 bool writesPng();
 

@@ -35,40 +35,25 @@ bool blinkOn(GameTime now) {
 }
 
 std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours) {
-  // Green and brown are within one level of each other, so a bat or a bomb
-  // would vanish against the sky: the shades keep the colours' order of
-  // brightness but stand at least minimumGreyStep apart, each as near its own
-  // brightness as that allows.
+  // Green and brown are within one level of brightness of each other: by
+  // their ranks, not their brightness, a bat or a bomb stands out against
+  // black and against the sky.
   std::array<std::size_t, 4> order;
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return brightness(colours[a]) < brightness(colours[b]); });
-  std::array<unsigned, 4> level{};
-  for (std::size_t rank = 0; rank < 4; ++rank) {
-    const std::size_t i = order[rank];
-    level[i] = brightness(colours[i]);
-    if (rank == 0) continue;
-    const std::size_t darker = order[rank - 1];
-    // The same colour twice is the same shade.
-    if (colours[i] == colours[darker]) {
-      level[i] = level[darker];
-    } else {
-      level[i] = std::max(level[i], level[darker] + minimumGreyStep);
-    }
-  }
-  // Pushed past white: the brightest stays white and the rest step down.
-  for (std::size_t rank = 4; rank-- > 0;) {
-    const std::size_t i = order[rank];
-    if (rank == 3) {
-      level[i] = std::min(level[i], 255u);
-    } else if (colours[i] == colours[order[rank + 1]]) {
-      level[i] = level[order[rank + 1]];
-    } else {
-      level[i] = std::min(level[i], level[order[rank + 1]] - minimumGreyStep);
-    }
-  }
+  // Brightest first; equal colours side by side.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const unsigned first = brightness(colours[a]);
+    const unsigned second = brightness(colours[b]);
+    return first != second ? first > second : colours[a] > colours[b];
+  });
   std::array<Rgb, 4> shades{};
-  for (std::size_t i = 0; i < 4; ++i) shades[i] = grey(level[i]);
+  std::size_t level = greyLevels.size() - 1;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    const std::size_t i = order[rank];
+    if (rank > 0 && colours[i] != colours[order[rank - 1]]) --level;
+    // Black stays black, and nothing else turns black.
+    shades[i] = greyLevels[brightness(colours[i]) == 0 ? 0 : std::max<std::size_t>(level, 1)];
+  }
   return shades;
 }
 

@@ -21,9 +21,16 @@ void renderPicture(const Screen& screen, bool blinkOn, Picture& out);
 // so the same run blinks the same way in the window and in its video.
 bool blinkOn(GameTime now);
 
-// With the colour signal off: the four colours of the graphics screen as grey
-// shades in the order of their brightness, neighbours at least this far apart.
-inline constexpr unsigned minimumGreyStep = 40;
+// With the colour signal off the four colours of the graphics screen show as
+// these shades, darkest to brightest: black, and greys that a player tells
+// apart at a glance. Each grey stands at least 3:1 against black and 1.5:1
+// against its neighbour (WCAG contrast; here 4.0, 2.3 and 2.3), the
+// brightest white.
+inline constexpr std::array<Rgb, 4> greyLevels{0x000000, 0x6C6C6C, 0xABABAB, 0xFFFFFF};
+
+// The shade of each colour: the colours ranked by their brightness, the
+// brightest white and each darker one a level down; only black is black, and
+// the same colour twice is the same shade.
 std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours);
 
 }  // namespace varlok

@@ -13,9 +13,26 @@ int sourceOf(int at, int size, int screenSize) {
   return static_cast<int>((2 * std::int64_t{at} + 1) * screenSize / (2 * std::int64_t{size}));
 }
 
+// The 4:3 shape in whole screen pixels: `rows` output rows a screen row and
+// the columns nearest to 4:3 of that, rows x 200 x 4/3 / 320 = rows x 5/6.
+int columnsFor(int rows) { return (5 * rows + 3) / 6; }
+
+Area wholePixelArea(int width, int height) {
+  for (int rows = height / Screen::height; rows > 0; --rows) {
+    const int columns = columnsFor(rows);
+    if (columns * Screen::width > width) continue;
+    Area area{0, 0, columns * Screen::width, rows * Screen::height};
+    area.x = (width - area.width) / 2;
+    area.y = (height - area.height) / 2;
+    return area;
+  }
+  return shownArea(width, height, Scaling::fit);
+}
+
 }  // namespace
 
-Area shownArea(int width, int height) {
+Area shownArea(int width, int height, Scaling scaling) {
+  if (scaling == Scaling::integer) return wholePixelArea(width, height);
   Area area;
   // Compared in 64 bits: width x 3 against height x 4.
   if (std::int64_t{width} * 3 >= std::int64_t{height} * 4) {

@@ -31,8 +31,20 @@ DisplayWatch::DisplayWatch(SDL_Window* window) {
   XSetIOErrorHandler(quietIoError);
   XSetIOErrorExitHandler(info.info.x11.display, markLost, nullptr);
   XSetErrorHandler(ignoreError);
+  // The window's destruction comes as an X event of its own, which SDL
+  // passes on only when asked.
+  window_ = info.info.x11.window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool DisplayWatch::lost() const { return displayLost; }
+void DisplayWatch::systemEvent(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == window_) windowGone_ = true;
+}
+
+bool DisplayWatch::lost() const { return displayLost || windowGone_; }
+
+const char* DisplayWatch::why() const { return displayLost ? "the display went away" : "the window went away"; }
 
 }  // namespace varlok

@@ -2,13 +2,15 @@
 // The window's settings, remembered from one run to the next in a plain text
 // file of "key = value" lines with comments, which the program writes and a
 // player may edit: the window's size, place and full screen, the scale, the
-// sound, and what the arrow keys do. Reading and writing need no display.
+// sound, and the keys bound to the game's keys. Reading and writing need no
+// display.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/sdl/key_mapping.hpp"
 #include "host/window.hpp"
 
 namespace varlok {
@@ -32,7 +34,10 @@ struct Settings {
   int scale = 3;  // the window N times 320x240 while no size is remembered
   bool mute = false;
   int volume = 100;  // percent of the speaker's full loudness, in steps of volumeStep
-  bool arrowsMoveCannon = true;
+  Bindings bindings = defaultBindings();
+  // "scale = integer": the picture in whole pixels, the window opening at
+  // the size of the scale above.
+  bool integerScale = false;
   bool operator==(const Settings&) const = default;
 };
 
@@ -46,10 +51,11 @@ struct SettingsRead {
   std::vector<std::string> problems;
 };
 
-// A file's text; a damaged line or an unknown key is ignored and told of.
+// A file's text; a damaged line or an unknown key is ignored and told of. A
+// byte-order mark at the start, as some editors write, is skipped.
 SettingsRead readSettings(std::string_view text);
 
-// The file's text for these settings, with a comment on each key.
+// The text of a new file for these settings, with a comment on each key.
 std::string settingsText(const Settings& settings);
 
 // The settings a run starts with: the file's, with what the command line
@@ -59,19 +65,35 @@ Settings withCommandLine(Settings file, const WindowOptions& options);
 // The size the window asks for: the remembered one, or scale times 320x240.
 WindowSize windowSize(const Settings& settings);
 
-// What to remember after a run: the file's settings with whatever the player
-// changed in the window since it opened (`opened` to `now`). What the command
-// line chose for one run only is not remembered.
-Settings remembered(const Settings& file, const Settings& opened, const Settings& now);
+// A key whose value the player changed, as the file writes it.
+struct SettingChange {
+  std::string key;
+  std::string value;
+  bool operator==(const SettingChange&) const = default;
+};
+
+// What the player changed in the window since it opened (`opened` to
+// `now`). What the command line chose for one run only is in both, so it is
+// no change.
+std::vector<SettingChange> changes(const Settings& opened, const Settings& now);
+
+// A file's text with the changes made and nothing else touched: each changed
+// key's last line takes its new value, a key without a line is added at the
+// end, and each damaged line is kept for the player to mend, commented out
+// below the reason it was ignored.
+std::string mergedText(std::string_view text, const std::vector<SettingChange>& changes);
 
 // The settings in `path`; a missing file gives the defaults. Each problem
 // goes to standard error as one line naming the file.
 Settings loadSettings(const std::filesystem::path& path);
 
-// Writes the settings to `path` through a temporary file beside it, renamed
-// into place, so the file is always whole; makes the folder when needed and
-// leaves a file that already holds the same text untouched. Throws
-// std::runtime_error, one line naming the file, when it cannot.
-void saveSettings(const Settings& settings, const std::filesystem::path& path);
+// Writes the changes onto the file as it stands now, so that what another
+// window changed meanwhile stays: under a lock on the file's folder, the file
+// is read again, merged and written through a temporary file beside it,
+// renamed into place, so it is always whole. A missing file is made whole,
+// with its folder when needed; a file that would come out the same is left
+// untouched. Throws std::runtime_error, one line naming the file, when it
+// cannot.
+void saveSettings(const std::filesystem::path& path, const std::vector<SettingChange>& changes);
 
 }  // namespace varlok

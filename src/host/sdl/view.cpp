@@ -1,11 +1,13 @@
 #include "host/sdl/view.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
-#include <stdexcept>
 
 #include "host/files/numbered_name.hpp"
 #include "host/files/screen_dump.hpp"
+#include "host/files/screenshot.hpp"
+#include "host/present/notice_overlay.hpp"
 #include "host/present/scaler.hpp"
 #include "host/sdl/quiet_stderr.hpp"
 #include "host/window.hpp"
@@ -28,7 +30,16 @@ bool invisible(const char* driver) {
   return (name == "offscreen" || name == "dummy" || name == "evdev") && (asked == nullptr || name != asked);
 }
 
+// The window's class, which names the program to the desktop: the menu
+// entry's StartupWMClass says the same, so the desktop shows the window as
+// the entry's (under Wayland the class is the window's app id, which names
+// the entry outright). SDL takes it from the environment only, where a
+// class the player set wins.
+constexpr const char* windowClass = "org.varlok.Varlok";
+
 void startVideo() {
+  setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
   int failed = 0;
   {
     const QuietStderr quiet;
@@ -58,7 +69,7 @@ WindowArea usableArea(const std::optional<WindowPosition>& position, WindowSize 
 
 }  // namespace
 
-View::View(const Placement& placement) : asked_(placement) {
+View::View(const Placement& placement, Scaling scaling) : scaling_(scaling), asked_(placement) {
   startVideo();
   // Where the window goes before its frame is known; settle() corrects that.
   const WindowArea area =
@@ -162,16 +173,23 @@ void View::setTitle(const std::string& title) {
   title_ = title;
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
-void View::show(const Screen& screen, bool blinkOn) {
+void View::show(const Screen& screen, bool blinkOn, const std::string& notice) {
   settle();
   // Blinking shows only on the text screen.
   const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
-  if (!shown_ || screen.version() != version_ || blinks) {
+  if (!shown_ || screen.version() != version_ || blinks || notice != notice_) {
     renderPicture(screen, blinkOn, *picture_);
-    SDL_UpdateTexture(texture_.get(), nullptr, picture_->data(), Screen::width * static_cast<int>(sizeof(Rgb)));
+    const Picture* uploaded = picture_.get();
+    if (!notice.empty()) {
+      *noticed_ = *picture_;
+      drawNotice(notice, *noticed_);
+      uploaded = noticed_.get();
+    }
+    SDL_UpdateTexture(texture_.get(), nullptr, uploaded->data(), Screen::width * static_cast<int>(sizeof(Rgb)));
     shown_ = true;
     version_ = screen.version();
     blinkOn_ = blinkOn;
+    notice_ = notice;
     redraw_ = true;
   }
   if (redraw_) present();
@@ -181,7 +199,7 @@ void View::present() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  const Area area = shownArea(width, height);
+  const Area area = shownArea(width, height, scaling_);
   const SDL_Rect target{area.x, area.y, area.width, area.height};
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_.get());
@@ -197,18 +215,14 @@ void View::toggleFullScreen() {
   redraw_ = true;
 }
 
-void View::screenshot() const {
-  if (!shown_) return;
-  const auto path = nextNumberedName(".", ".png");
-  if (!path) {
-    std::cerr << "varlok: no screenshot: varlok-0001.png to varlok-9999.png are all taken\n";
-    return;
+std::string View::screenshot(const std::filesystem::path& folder) const {
+  if (!shown_) return {};
+  const Screenshot shot = saveScreenshot(*picture_, folder);
+  if (shot.saved.empty()) {
+    std::cerr << "varlok: no screenshot: " << shot.failure << '\n';
+    return "No screenshot: " + shot.failure;
   }
-  try {
-    writePng(*picture_, path->string());
-  } catch (const std::runtime_error& error) {
-    std::cerr << "varlok: no screenshot: " << error.what() << '\n';
-  }
+  return "Saved " + shownPath(shot.saved, std::getenv("HOME"));
 }
 
 }  // namespace varlok

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/game_keys.hpp"
 #include "host/window.hpp"
 
 namespace varlok {
@@ -18,8 +19,7 @@ constexpr auto lastPictureShown = std::chrono::seconds(5);
 // to redraw, and to notice a signal.
 constexpr int frozenWakeMs = 250;
 
-// How long the title bar tells of a change of the sound.
-constexpr auto noticeShown = std::chrono::seconds(2);
+constexpr const char* arrowsNotice = "The arrow keys move the cannon too";
 
 // While the program waits for something outside the game, the window wakes
 // this often to look again.
@@ -31,17 +31,25 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
     : replaying_(replaying),
       stop_(options.stop),
       settingsFile_(options.settings),
-      fileSettings_(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_)),
-      opened_(withCommandLine(fileSettings_, options)),
+      opened_(withCommandLine(settingsFile_.empty() ? Settings{} : loadSettings(settingsFile_), options)),
       mute_(opened_.mute),
       volume_(opened_.volume),
-      keys_(opened_.arrowsMoveCannon),
-      videos_(options.videos) {
+      keys_(opened_.bindings),
+      videos_(options.videos),
+      pictures_(options.pictures) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
   // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen});
+  view_.emplace(Placement{windowSize(opened_), opened_.position, opened_.fullscreen},
+                opened_.integerScale ? Scaling::integer : Scaling::fit);
   audio_.emplace(mute_, volume_);
+  // On the first start the title tells of the keys of old, which many
+  // keyboards lack: until the player moves the cannon the window tells of
+  // the arrows.
+  std::error_code error;
+  if (!replaying_ && !settingsFile_.empty() && !std::filesystem::exists(settingsFile_, error) && !error) {
+    notices_.showWhile(arrowsNotice, [this] { return !cannonMoved_; });
+  }
 }
 
 void WindowHost::present(const Frame& frame) {
@@ -54,7 +62,7 @@ void WindowHost::present(const Frame& frame) {
   if (stopping()) return;
   if (frozen()) waitWhileFrozen(*frame.screen, frame.at);
   if (videos_ != nullptr) {
-    if (std::string news = videos_->news(); !news.empty()) tell(std::move(news));
+    if (std::string news = videos_->news(); !news.empty()) notify(std::move(news));
   }
   show(*frame.screen, frame.at);
   shown_ = frame.screen;
@@ -63,15 +71,19 @@ void WindowHost::present(const Frame& frame) {
 
 void WindowHost::typeKeys(Keyboard& keyboard) {
   for (std::string& key : typed_) {
-    if (!replaying_) keyboard.type(std::move(key));
+    if (replaying_) continue;
+    if (movesCannon(key)) cannonMoved_ = true;
+    keyboard.type(std::move(key));
   }
   typed_.clear();
 }
 
-void WindowHost::tell(std::string_view line) { std::cerr << line << '\n'; }
+void WindowHost::tell(std::string_view line) {
+  std::cerr << line << '\n';
+  notify(std::string(line.starts_with("varlok: ") ? line.substr(8) : line));
+}
 
 void WindowHost::wait() {
-  waiting_ = true;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, waitingWakeMs) != 0) {
     do {
@@ -79,33 +91,22 @@ void WindowHost::wait() {
     } while (SDL_PollEvent(&event));
   }
   if (shown_ && !stopping()) show(*shown_, shownAt_);
-  waiting_ = false;
   // Game time stood still meanwhile, and goes on from where it stood.
   pace_.anchor(shownAt_, Pace::Clock::now());
 }
 
 std::optional<HostEnd> WindowHost::ended() const {
-  if (view_->displayLost()) return HostEnd{End::error, "the display went away"};
+  if (view_->displayLost()) return HostEnd{End::error, view_->whyLost()};
   if (closed_) return HostEnd{End::close, {}};
   return std::nullopt;
 }
 
 void WindowHost::show(const Screen& screen, GameTime now) {
   showTitle();
-  view_->show(screen, blinkOn(now));
+  view_->show(screen, blinkOn(now), notices_.current(Notices::Clock::now()));
 }
 
-void WindowHost::showTitle() {
-  std::string title = "Varlok";
-  if (frozen()) {
-    title += " (paused)";
-  } else if (waiting_) {
-    title += " (waiting for the high-score file)";
-  } else if (!notice_.empty() && Pace::Clock::now() < noticeUntil_) {
-    title += " (" + notice_ + ")";
-  }
-  view_->setTitle(title);
-}
+void WindowHost::showTitle() { view_->setTitle(frozen() ? "Varlok (paused)" : "Varlok"); }
 
 void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now) {
   audio_->hold(true);
@@ -161,7 +162,7 @@ void WindowHost::saveSettings() {
   now.mute = mute_;
   now.volume = volume_;
   try {
-    varlok::saveSettings(remembered(fileSettings_, opened_, now), settingsFile_);
+    varlok::saveSettings(settingsFile_, changes(opened_, now));
   } catch (const std::runtime_error& error) {
     std::cerr << "varlok: " << error.what() << " (the settings are not kept)\n";
   }
@@ -173,10 +174,10 @@ void WindowHost::obey(HostCommand command) {
       view_->toggleFullScreen();
       return;
     case HostCommand::screenshot:
-      view_->screenshot();
+      notify(view_->screenshot(pictures_));
       return;
     case HostCommand::saveVideo:
-      if (videos_ != nullptr) tell(videos_->save());
+      notify(videos_ != nullptr ? videos_->save() : "No video: this build was made without FFmpeg's libraries");
       return;
     case HostCommand::louder:
     case HostCommand::softer:
@@ -191,12 +192,11 @@ void WindowHost::obey(HostCommand command) {
   }
   audio_->setVolume(volume_);
   audio_->setMute(mute_);
-  tell(mute_ ? "sound off" : "volume " + std::to_string(volume_) + "%");
+  notify(mute_ ? "Sound off" : "Volume " + std::to_string(volume_) + "%");
 }
 
-void WindowHost::tell(std::string notice) {
-  notice_ = std::move(notice);
-  noticeUntil_ = Pace::Clock::now() + noticeShown;
+void WindowHost::notify(std::string notice) {
+  if (!notice.empty()) notices_.tell(std::move(notice), Notices::Clock::now());
 }
 
 bool WindowHost::handle(const SDL_Event& event) {
@@ -240,6 +240,11 @@ bool WindowHost::handle(const SDL_Event& event) {
       if (!press.key.empty()) typed_.push_back(press.key);
       return !repeat;
     }
+    case SDL_SYSWMEVENT:
+      // The display's own events come beside SDL's, and are nothing to the
+      // keys.
+      view_->systemEvent(*event.syswm.msg);
+      break;
     case SDL_TEXTINPUT:
       for (std::string& typed : keys_.text(event.text.text)) typed_.push_back(std::move(typed));
       break;

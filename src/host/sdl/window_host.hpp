@@ -1,22 +1,24 @@
 #pragma once
 // The window host: for each frame it queues the frame's sound, sleeps until
 // real time catches up with the frame's game time, gathers the keys that
-// arrived (from the keyboard and the pads) and shows the picture; before each
-// step of the program it types the keys gathered into the machine's
-// keyboard. Game time stands still while the window is minimised, or
-// after it had the focus and lost it, and the title bar says so. The
-// settings are read when it opens and what the player changed is written
-// back when it closes.
+// arrived (from the keyboard and the pads) and shows the picture, with a
+// notice over it after the window's own keys; before each step of the
+// program it types the keys gathered into the machine's keyboard. Game time
+// stands still while the window is minimised, or after it had the focus and
+// lost it, and the title bar says so. The settings are read when it opens
+// and what the player changed is written back when it closes.
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/host.hpp"
+#include "host/present/notices.hpp"
 #include "host/present/pace.hpp"
 #include "host/sdl/audio_out.hpp"
 #include "host/sdl/key_mapping.hpp"
@@ -36,6 +38,7 @@ class WindowHost final : public Host {
   void present(const Frame& frame) override;
   void typeKeys(Keyboard& keyboard) override;
   void wait() override;
+  // On standard error, and over the picture for a moment.
   void tell(std::string_view line) override;
   std::optional<HostEnd> ended() const override;
   void finish(const Frame& last, bool lingers) override;
@@ -51,10 +54,11 @@ class WindowHost final : public Host {
   void obey(HostCommand command);
   bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
   bool stopping() const { return closed_ || (stop_ != nullptr && *stop_) || view_->displayLost(); }
-  void show(const Screen& screen, GameTime now);
   void showTitle();
-  // A few words on the title bar for a moment.
-  void tell(std::string notice);
+  // The screen as it stands, with the notice of the moment over it.
+  void show(const Screen& screen, GameTime now);
+  // A few words over the picture for a moment.
+  void notify(std::string notice);
   void waitWhileFrozen(const Screen& screen, GameTime now);
   void waitForKey(const Screen& screen, GameTime now);
   void saveSettings();
@@ -66,9 +70,7 @@ class WindowHost final : public Host {
   // The last picture shown, for redrawing while the program waits.
   std::shared_ptr<const Screen> shown_;
   GameTime shownAt_ = 0;
-  bool waiting_ = false;
   std::filesystem::path settingsFile_;
-  Settings fileSettings_;
   Settings opened_;  // the settings the window opened with
   bool mute_;
   int volume_;
@@ -78,14 +80,14 @@ class WindowHost final : public Host {
   Pads pads_;
   KeyTranslator keys_;
   GameVideos* videos_;
+  std::filesystem::path pictures_;
   Pace pace_;
   bool minimised_ = false;
   bool hadFocus_ = false;
   bool focused_ = false;
   bool closed_ = false;
-  // A change of the sound shows in the title bar for a moment.
-  std::string notice_;
-  Pace::Clock::time_point noticeUntil_;
+  bool cannonMoved_ = false;  // by the player, in this run
+  Notices notices_;
 };
 
 }  // namespace varlok
