@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -63,7 +64,9 @@ class Referee final : public RunWatcher, public Host {
   }
   void gameOverBegins(const Machine& machine, const GameState& state) override {
     inGame_ = false;
-    if (static_cast<double>(state.score) == static_cast<double>(claimed_)) {
+    // The score is a single: whole, and exactly the number claimed.
+    const double score = state.score;
+    if (score == std::floor(score) && score < 0x1p62 && static_cast<std::int64_t>(score) == claimed_) {
       verdict.shown = true;
       verdict.game = games_;
       verdict.polls = machine.polls();
