@@ -138,6 +138,9 @@ class ScoreServer::Routes {
     http_.new_task_queue = [] { return new httplib::ThreadPool(requestThreads); };
     http_.set_payload_max_length(largestRequest);
     http_.set_keep_alive_max_count(100);
+    // An answer goes in more than one write; Nagle's wait for the client's
+    // delayed acknowledgement would hold each for some 40 ms.
+    http_.set_tcp_nodelay(true);
     http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
     // Before a body is read.
