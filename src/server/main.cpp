@@ -144,8 +144,11 @@ int serve(const Options& options, varlok::Store& store) {
     sigwait(&stops, &signal);
     server.stop();
   });
-  stopper.detach();
   server.serve();
+  // Stopped, or the listening failed: the stopper ends before the server
+  // goes, taking this signal if it still waits for one.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
   return 0;
 }
 
