@@ -11,8 +11,8 @@ using Json = nlohmann::json;
 
 // A member's name as a reason may show it: printable and short, or not at all.
 std::string shown(const std::string& member) {
-  if (member.size() > 32 || !isPlainName(member)) return "a member";
-  return "'" + member + "'";
+  if (member.size() > 32 || !isPlainName(member)) return "";
+  return " '" + member + "'";
 }
 
 KeyScript readKeys(const std::string& text) {
@@ -57,7 +57,7 @@ Claim readClaim(std::string_view body) {
   if (!json.is_object()) throw BadClaim("the body is not a JSON object");
   for (const auto& [member, value] : json.items()) {
     if (member != "name" && member != "score" && member != "keys" && member != "hiscore") {
-      throw BadClaim("unknown member " + shown(member) + ": a claim has name, score, keys and hiscore");
+      throw BadClaim("unknown member" + shown(member) + ": a claim has name, score, keys and hiscore");
     }
   }
 

@@ -146,7 +146,7 @@ class ScoreServer::Routes {
     // Before a body is read.
     http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!req.path.starts_with("/api/")) return httplib::Server::HandlerResponse::Unhandled;
-      if (!rateLimit_.admit(clientOf(req), RateLimit::Clock::now())) {
+      if (!rateLimit_.admit(addressOf(req), RateLimit::Clock::now())) {
         const int wait = (60 + rateLimit_.perMinute() - 1) / rateLimit_.perMinute();
         res.set_header("Retry-After", std::to_string(wait));
         answer(res, 429,
@@ -181,6 +181,8 @@ class ScoreServer::Routes {
       } catch (const std::exception& error) {
         std::cerr << "varlok-server: " << error.what() << '\n';
         answer(res, 500, "the server failed");
+      } catch (...) {
+        answer(res, 500, "the server failed");
       }
     });
   }
@@ -199,7 +201,8 @@ class ScoreServer::Routes {
   void stop() { http_.stop(); }
 
  private:
-  std::string clientOf(const httplib::Request& req) const {
+  // The client's address, as the rate limit counts it.
+  std::string addressOf(const httplib::Request& req) const {
     if (settings_.trustedProxy.empty() || req.remote_addr != settings_.trustedProxy) return req.remote_addr;
     // The proxy adds the address it saw last; those before it are the
     // client's to make up.

@@ -4,7 +4,10 @@
 // rate limit, and a game can be deleted.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 
 #include <regex>
 
@@ -42,6 +45,20 @@ class Api : public test::EachStore {
   // What the store holds, read past the server.
   std::vector<GameEntry> stored() const { return openStore(database_)->top(100); }
   const std::string& database() const { return database_; }
+  // Changes the store behind the server's back.
+  void alter(const std::string& sql) const {
+    if (GetParam() == test::StoreKind::sqlite) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    } else {
+      pqxx::connection connection(database_);
+      pqxx::work work(connection);
+      work.exec(sql);
+      work.commit();
+    }
+  }
 
  private:
   std::string database_;
@@ -190,6 +207,22 @@ TEST_P(Api, BehindATrustedProxyEachForwardedClientHasItsOwnLimit) {
   EXPECT_EQ(client.Get("/api/top", {{"X-Forwarded-For", "192.0.2.1, 192.0.2.2"}})->status, 200);
   EXPECT_EQ(client.Get("/api/top", {{"X-Forwarded-For", "not an address"}})->status, 200);
   EXPECT_EQ(client.Get("/api/top")->status, 429);
+}
+
+TEST_P(Api, AStoreThatFailsIsA500UntilItIsBack) {
+  auto& server = start();
+  auto client = server.client();
+  alter("ALTER TABLE games RENAME TO games_away");
+  const auto refused = client.Post("/api/games", claim("Ann", 15850, random777), "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 500);
+  EXPECT_EQ(refused->body, "the score store failed\n");
+  EXPECT_EQ(client.Get("/api/top")->status, 500);
+  EXPECT_NE(server.errorText().find("varlok-server: the store failed: "), std::string::npos);
+
+  alter("ALTER TABLE games_away RENAME TO games");
+  EXPECT_EQ(client.Get("/api/top")->body, "[]");
+  EXPECT_EQ(client.Post("/api/games", claim("Ann", 15850, random777), "application/json")->status, 201);
 }
 
 TEST_P(Api, DeleteRemovesAGame) {

@@ -59,7 +59,7 @@ TEST(Claim, AnythingElseIsRefusedInOneLine) {
       {"{\"name\": \"a\"} {}", "the body is not JSON (at byte 15)"},
       {std::string(100'000, '[') + "1" + std::string(100'000, ']'), "the body is not a JSON object"},
       {claimWith("extra", 1), "unknown member 'extra': a claim has name, score, keys and hiscore"},
-      {R"({"\u0007": 1})", "unknown member a member: a claim has name, score, keys and hiscore"},
+      {R"({"\u0007": 1})", "unknown member: a claim has name, score, keys and hiscore"},
       {claimWith("name", missing), name},
       {claimWith("name", ""), name},
       {claimWith("name", std::string(25, 'a')), name},
