@@ -26,6 +26,7 @@ rest=(
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
   emscripten nodejs chromium
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev postgresql wrk
 )
 
 case "${1:-}" in

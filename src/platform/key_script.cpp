@@ -1,5 +1,6 @@
 #include "platform/key_script.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,17 @@ std::string quoted(std::string_view word) {
   return text + "'";
 }
 
+constexpr std::string_view base64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Whether a line is a hiscore line, which has a bound of its own; a line of
+// more than a thousand bytes shows it by its first word.
+bool isHiscoreLine(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && isBlank(line[at])) ++at;
+  constexpr std::string_view word = "hiscore";
+  return line.substr(at, word.size()) == word && at + word.size() < line.size() && isBlank(line[at + word.size()]);
+}
+
 class ScriptReader {
  public:
   explicit ScriptReader(const std::string& fileName) : fileName_(fileName) {}
@@ -76,6 +88,8 @@ class ScriptReader {
     if (fields.empty() || fields[0][0] == '#') return;
     if (fields[0] == "seconds") {
       secondsLine(fields);
+    } else if (fields[0] == "hiscore") {
+      hiscoreLine(fields);
     } else if (allDigits(fields[0])) {
       keyLine(fields);
     } else {
@@ -84,9 +98,9 @@ class ScriptReader {
   }
 
   // The line being read has passed its bound.
-  [[noreturn]] void tooLong() {
+  [[noreturn]] void tooLong(std::string_view line) {
     ++lineNumber_;
-    fail("a line longer than 1,000 bytes");
+    fail(isHiscoreLine(line) ? "a hiscore line longer than 6,000 bytes" : "a line longer than 1,000 bytes");
   }
 
   [[noreturn]] void fail(const std::string& message) const {
@@ -100,9 +114,20 @@ class ScriptReader {
     if (fields.size() != 2) fail("expected 'seconds SS'");
     if (script.seconds) fail("a second 'seconds' line");
     if (!script.keys.empty()) fail("'seconds' must come before the first key");
+    if (!script.hiscore.empty()) fail("'seconds' must come before 'hiscore'");
     const auto value = fields[1].size() <= 2 ? decimal(fields[1], 59) : std::nullopt;
     if (!value) fail("seconds must be 00-59, not " + quoted(fields[1]));
     script.seconds = static_cast<int>(*value);
+  }
+
+  void hiscoreLine(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) fail("expected 'hiscore BASE64'");
+    if (!script.hiscore.empty()) fail("a second 'hiscore' line");
+    if (!script.keys.empty()) fail("'hiscore' must come before the first key");
+    auto bytes = fromBase64(fields[1]);
+    if (!bytes) fail("the high-score bytes are not BASE64: " + quoted(fields[1]));
+    if (bytes->size() > largestHiscoreInScript) fail("more than 4,096 high-score bytes");
+    script.hiscore = std::move(*bytes);
   }
 
   void keyLine(const std::vector<std::string_view>& fields) {
@@ -138,7 +163,9 @@ KeyScript readKeyScript(std::istream& in, const std::string& fileName) {
       const char* end = static_cast<const char*>(std::memchr(chunk.data() + at, '\n', got - at));
       const std::size_t stop = end == nullptr ? got : static_cast<std::size_t>(end - chunk.data());
       line.append(chunk.data() + at, stop - at);
-      if (line.size() > longestKeyScriptLine) reader.tooLong();
+      if (line.size() > longestKeyScriptLine && (line.size() > longestHiscoreLine || !isHiscoreLine(line))) {
+        reader.tooLong(line);
+      }
       if (end == nullptr) break;
       reader.line(line);
       line.clear();
@@ -157,11 +184,49 @@ void writeKeyScript(std::ostream& out, const KeyScript& script) {
     std::snprintf(line, sizeof line, "seconds %02d\n", *script.seconds);
     out << line;
   }
+  if (script.hiscore.size() > largestHiscoreInScript) {
+    throw std::invalid_argument("a key script carries at most 4,096 high-score bytes");
+  }
+  if (!script.hiscore.empty()) out << "hiscore " << toBase64(script.hiscore) << '\n';
   for (const KeyEvent& event : script.keys) {
     const std::string name = nameOfKey(event.key);
     if (name.empty()) throw std::invalid_argument("a key script cannot name the key " + quoted(event.key));
     out << event.poll << ' ' << name << '\n';
   }
+}
+
+std::string toBase64(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 3; ++i) group = group << 8 | (i < count ? bytes[at + i] : 0u);
+    for (std::size_t i = 0; i < 4; ++i) text += i <= count ? base64Digits[group >> (18 - 6 * i) & 63] : '=';
+  }
+  return text;
+}
+
+std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    const bool last = at + 4 == text.size();
+    // "=" pads only the last group, at most its last two digits.
+    const std::size_t padding = !last ? 0 : text[at + 3] != '=' ? 0 : text[at + 2] != '=' ? 1 : 2;
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t digit = i < 4 - padding ? base64Digits.find(text[at + i]) : 0;
+      if (digit == std::string_view::npos) return std::nullopt;
+      group = group << 6 | static_cast<std::uint32_t>(digit);
+    }
+    // The bits the padding leaves over are zero, so that bytes have one
+    // spelling.
+    if ((group & ((1u << (8 * padding)) - 1)) != 0) return std::nullopt;
+    for (std::size_t i = 0; i < 3 - padding; ++i) bytes.push_back(static_cast<std::uint8_t>(group >> (16 - 8 * i)));
+  }
+  return bytes;
 }
 
 }  // namespace varlok

@@ -99,6 +99,11 @@ Run::Run(RunDescription description) : description_(std::move(description)) {
   } else {
     script_ = std::move(description_.script);
   }
+  // A script that carries its starting high score replays against those
+  // bytes, unless a file is named.
+  if (script_ && !script_->hiscore.empty() && description_.hiscore.empty() && !description_.hiscoreInMemory) {
+    description_.hiscoreInMemory = script_->hiscore;
+  }
   replaying_ = script_.has_value();
   outputs_ = openOutputs(description_);
 }

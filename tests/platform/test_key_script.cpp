@@ -111,6 +111,45 @@ TEST(KeyScript, WrittenScriptsReadBackTheSame) {
   EXPECT_EQ(noSeconds.str(), "3 x\n");
 }
 
+// A game travels with the high-score bytes it started from.
+TEST(KeyScript, AHiscoreLineCarriesTheStartingHighScoreBytes) {
+  std::vector<std::uint8_t> record(128, 0);
+  record[1] = 0x50, record[2] = 0x43, record[3] = 0x90;
+  const KeyScript script{30, {{1, "y"}}, record};
+  std::ostringstream out;
+  writeKeyScript(out, script);
+  EXPECT_EQ(out.str(), "seconds 30\nhiscore AFBDkA" + std::string(165, 'A') + "=\n1 y\n");
+  EXPECT_EQ(read(out.str()), script);
+  EXPECT_EQ(read("# travels\nhiscore\tAAEC/w==\n").hiscore, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+  EXPECT_EQ(read("seconds 5\n").hiscore, std::vector<std::uint8_t>{});
+
+  // The most bytes a script carries, on the longest line it may have.
+  const std::vector<std::uint8_t> largest(largestHiscoreInScript, 0xFB);
+  std::ostringstream most;
+  writeKeyScript(most, {std::nullopt, {}, largest});
+  const std::string digits = toBase64(largest);
+  const std::string padded = "hiscore" + std::string(longestHiscoreLine - 7 - digits.size(), ' ') + digits;
+  EXPECT_EQ(most.str(), "hiscore " + digits + "\n");
+  ASSERT_EQ(padded.size(), longestHiscoreLine);
+  EXPECT_EQ(read(padded + "\n3 x").hiscore, largest);
+  EXPECT_EQ(errorOf(padded + " \n3 x"), "demo.keys:1: a hiscore line longer than 6,000 bytes");
+  std::ostringstream tooMany;
+  EXPECT_THROW(writeKeyScript(tooMany, {std::nullopt, {}, std::vector<std::uint8_t>(largestHiscoreInScript + 1)}),
+               std::invalid_argument);
+}
+
+TEST(KeyScript, Base64HasOneSpellingForEveryRunOfBytes) {
+  const std::pair<std::vector<std::uint8_t>, std::string> pairs[] = {
+      {{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0xFB, 0xFF, 0xBF}, "+/+/"}};
+  for (const auto& [bytes, text] : pairs) {
+    EXPECT_EQ(toBase64(bytes), text);
+    EXPECT_EQ(fromBase64(text), bytes) << text;
+  }
+  for (const char* text : {"Zg=", "Zg", "Zh==", "Zm9=", "Z===", "====", "Zg==Zg==", "Z=g=", "Zm9v\n", "Zm-v", "Zm_v"}) {
+    EXPECT_EQ(fromBase64(text), std::nullopt) << text;
+  }
+}
+
 TEST(KeyScript, MistakesAreReportedWithFileAndLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"seconds 60", "demo.keys:1: seconds must be 00-59, not '60'"},
@@ -134,6 +173,13 @@ TEST(KeyScript, MistakesAreReportedWithFileAndLine) {
       {"1 a b", "demo.keys:1: expected a poll number and one key"},
       {"-1 a", "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not '-1'"},
       {"Seconds 30", "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not 'Seconds'"},
+      {"hiscore", "demo.keys:1: expected 'hiscore BASE64'"},
+      {"hiscore AA== AA==", "demo.keys:1: expected 'hiscore BASE64'"},
+      {"hiscore AA=", "demo.keys:1: the high-score bytes are not BASE64: 'AA='"},
+      {"hiscore AA==\nhiscore AA==", "demo.keys:2: a second 'hiscore' line"},
+      {"hiscore AA==\nseconds 5", "demo.keys:2: 'seconds' must come before 'hiscore'"},
+      {"1 a\nhiscore AA==", "demo.keys:2: 'hiscore' must come before the first key"},
+      {"hiscore " + std::string(4 * 1366, 'A'), "demo.keys:1: more than 4,096 high-score bytes"},
       {"x" + std::string(100, 'y'),
        "demo.keys:1: expected 'POLL KEY' or 'seconds SS', not 'x" + std::string(31, 'y') + "...'"},
   };
@@ -146,6 +192,7 @@ TEST(KeyScript, ALineOverItsBoundIsRefusedAtOnce) {
   EXPECT_EQ(errorOf("1 y\n" + longest + " \n2 z\n"), "demo.keys:2: a line longer than 1,000 bytes");
   EXPECT_EQ(errorOf("# " + std::string(5'000'000, 'x')), "demo.keys:1: a line longer than 1,000 bytes");
   EXPECT_EQ(errorOf(std::string(100'000, '\0')), "demo.keys:1: a line longer than 1,000 bytes");
+  EXPECT_EQ(errorOf("1 hiscore " + std::string(2'000, 'A')), "demo.keys:1: a line longer than 1,000 bytes");
 }
 
 // Text without end: a comment line of 1,000 bytes, again and again.
