@@ -5,8 +5,8 @@
 
 #include "host/files/numbered_name.hpp"
 #include "host/files/output_file.hpp"
-#include "host/present/scaler.hpp"
 #include "host/files/screen_dump.hpp"
+#include "host/present/scaler.hpp"
 
 namespace varlok {
 
