@@ -191,7 +191,7 @@ bool Run::advance(const std::atomic<bool>& stop) {
   } else if (const std::optional<HostEnd> hostEnd = host_->ended()) {
     endWith({hostEnd->why, hostEnd->message, {}});
   } else if (state.place.stop == Stop::hiscoreBusy) {
-    if (!toldWait_) host_->tell("varlok: waiting for the high-score file, which another program holds");
+    if (!toldWait_) host_->tell("varlok: waiting for the high-score file, which another program holds for now");
     toldWait_ = true;
     host_->wait();
   }
