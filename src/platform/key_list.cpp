@@ -1,5 +1,6 @@
 #include "platform/key_list.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace varlok {
@@ -25,6 +26,18 @@ void KeyList::push_back(const KeyEvent& event) {
   for (const char c : key) packed_.push_back(static_cast<std::uint8_t>(c));
   lastPoll_ = event.poll;
   ++count_;
+}
+
+void KeyList::cutBack(const Mark& mark) {
+  packed_.resize(mark.bytes);
+  count_ = mark.count;
+  lastPoll_ = mark.lastPoll;
+}
+
+KeyList::Mark KeyList::markAfter(std::size_t count) const {
+  Place place;
+  for (std::size_t read = 0; read < count && !atEnd(place); ++read) next(place);
+  return {place.at, std::min(count, count_), place.poll};
 }
 
 KeyEvent KeyList::next(Place& place) const {

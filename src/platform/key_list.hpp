@@ -43,6 +43,19 @@ class KeyList {
   // The memory the keys take.
   std::size_t bytes() const { return packed_.size(); }
 
+  // Where the list ends now, to cut it back to later: the keys pushed since
+  // are then dropped.
+  struct Mark {
+    std::size_t bytes = 0;
+    std::size_t count = 0;
+    std::int64_t lastPoll = 0;
+  };
+  Mark mark() const { return {packed_.size(), count_, lastPoll_}; }
+  void cutBack(const Mark& mark);
+  // The mark after the first `count` keys (at most size()), found by
+  // reading from the first key.
+  Mark markAfter(std::size_t count) const;
+
   // A place in the list, which stays good in a copy of it: where the next
   // key starts, and the poll of the key before it.
   struct Place {

@@ -2,14 +2,12 @@
 // The keyboard: a 15-key type-ahead buffer, the poll counter, the keys a
 // replay types in at given polls, and the recording of the keys a run was
 // given. A key is what pollKey returns (platform/keys.hpp).
-#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "platform/key_list.hpp"
 
@@ -38,27 +36,54 @@ class Keyboard {
 
   std::int64_t polls() const { return polls_; }
   std::size_t waiting() const { return buffer_.size(); }
-  // The recording so far: the keys with the poll before which each arrived.
-  const std::vector<KeyEvent>& recording() const { return recording_; }
+  // The recording so far: the keys with the poll before which each arrived,
+  // packed (a few bytes a key), so that a recording of hours costs little.
+  const KeyList& recording() const { return recording_; }
 
   // The keyboard as a snapshot carries it: the waiting keys and the polls,
-  // with the recording or only its length (a host that keeps the recording
-  // itself cuts it back to that). The keys of a replay stay the machine's.
+  // with the recording (as a list of keys) or only its length (a host that
+  // keeps the recording itself cuts it back to that). The keys of a replay
+  // stay the machine's.
   template <class Archive, class Self>
   requires std::same_as<std::remove_const_t<Self>, Keyboard>
   friend void transfer(Archive& a, Self& s, bool withRecording) {
     a(s.buffer_), a(s.polls_), a(s.maxPolls_), a(s.recording_on_), a(s.unrecordedWaiting_);
     std::uint64_t recorded = s.recording_.size();
     a(recorded);
-    if (withRecording) {
-      a(s.recording_);
-    } else if constexpr (!std::is_const_v<Self>) {
-      if (recorded > s.recording_.size()) a.fail();
-      s.recording_.resize(std::min<std::size_t>(recorded, s.recording_.size()));
+    if constexpr (std::is_const_v<Self>) {
+      if (withRecording) {
+        a(recorded);
+        for (const KeyEvent& event : s.recording_) a(event);
+      }
+    } else {
+      if (withRecording) {
+        std::uint64_t count = 0;
+        a(count);
+        KeyList read;
+        for (std::uint64_t i = 0; i < count && !a.failed(); ++i) {
+          KeyEvent event;
+          a(event);
+          if (!s.recordable(event, read)) a.fail();
+          if (!a.failed()) read.push_back(event);
+        }
+        if (count != recorded) a.fail();
+        s.recording_ = std::move(read);
+      } else {
+        if (recorded > s.recording_.size()) a.fail();
+        s.recording_.cutBack(s.recording_.markAfter(static_cast<std::size_t>(recorded)));
+      }
+      if (!a.failed() && !s.markWaitingKeys()) a.fail();
     }
   }
 
  private:
+  // Whether a key read back can follow the list: one of the machine's, at
+  // no earlier poll.
+  static bool recordable(const KeyEvent& event, const KeyList& list);
+  // The marks of the recorded keys still waiting, from the recording; false
+  // when the recording holds fewer keys than are waiting.
+  bool markWaitingKeys();
+
   std::deque<std::string> buffer_;
   std::int64_t polls_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
@@ -66,8 +91,11 @@ class Keyboard {
   KeyList::Place replayPlace_;          // after the next key
   std::optional<KeyEvent> replayNext_;  // the next key to type
   bool recording_on_ = false;
-  std::vector<KeyEvent> recording_;
-  std::size_t unrecordedWaiting_ = 0;  // keys typed before the recording began
+  KeyList recording_;
+  std::size_t unrecordedWaiting_ = 0;  // keys typed before the recording began, first in the buffer
+  // For each recorded key still waiting, oldest first: the recording as it
+  // stood before it, to cut back to when the key is flushed.
+  std::deque<KeyList::Mark> waitingMarks_;
 };
 
 }  // namespace varlok

@@ -1,8 +1,10 @@
 #include "run/outputs.hpp"
 
 #include <optional>
-#include <sstream>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
+#include <string_view>
 #include <utility>
 
 #include "game/trace.hpp"
@@ -45,14 +47,37 @@ class TraceOutput final : public Output {
   Trace trace_;
 };
 
+// Text that goes into a file as it is written, never held whole: a key
+// script of millions of keys is tens of megabytes.
+class TextInto final : public std::streambuf {
+ public:
+  explicit TextInto(OutputFile& file) : file_(file) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    file_.write(std::string_view(text, static_cast<std::size_t>(count)));
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char one = traits_type::to_char_type(c);
+      file_.write(std::string_view(&one, 1));
+    }
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  OutputFile& file_;
+};
+
 class RecordOutput final : public Output {
  public:
   explicit RecordOutput(const std::string& path) : Output(path, "recording") {}
 
   void finish(const Machine& machine, const GameState&, const RunEnd&) override {
-    std::ostringstream text;
-    writeKeyScript(text, KeyScript{.seconds = machine.secondsRead(), .keys = KeyList(machine.keyboard().recording())});
-    file_.write(text.str());
+    TextInto into(file_);
+    std::ostream text(&into);
+    writeKeyScript(text, KeyScript{.seconds = machine.secondsRead(), .keys = machine.keyboard().recording()});
     file_.complete();
   }
 };

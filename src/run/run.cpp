@@ -112,8 +112,7 @@ Run::~Run() = default;
 
 Run::SoFar Run::soFar() const {
   const std::optional<int> seconds = description_.seconds ? description_.seconds : machine_->secondsRead();
-  return {KeyScript{.seconds = seconds, .keys = KeyList(machine_->keyboard().recording())}, machine_->polls(),
-          startingHiscore_};
+  return {KeyScript{.seconds = seconds, .keys = machine_->keyboard().recording()}, machine_->polls(), startingHiscore_};
 }
 
 int Run::play(Host& host, const std::atomic<bool>& stop) {

@@ -32,6 +32,7 @@ struct Driven {
     machine.setSeconds(*script.seconds);
     machine.placeFile("HISCORE", hiscore);
     machine.keepFrames(FramesKept::sound);
+    machine.keyboard().startRecording();
   }
 
   void step() {

@@ -2,8 +2,10 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/byte_stream.hpp"
 #include "platform/failure.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/keys.hpp"
@@ -81,7 +83,7 @@ TEST(Keyboard, RecordingNamesThePollBeforeWhichEachKeyArrived) {
   for (int i = 0; i < 15; ++i) keyboard.type("c");  // b waits: the 15th c is lost
   std::vector<KeyEvent> expected(14, {2, "c"});
   expected.insert(expected.begin(), {1, "b"});
-  EXPECT_EQ(keyboard.recording(), expected);
+  EXPECT_EQ(keyboard.recording(), KeyList(expected));
 }
 
 TEST(Keyboard, FlushedKeysAreLeftOutOfTheRecording) {
@@ -95,7 +97,62 @@ TEST(Keyboard, FlushedKeysAreLeftOutOfTheRecording) {
   keyboard.type("d");
   keyboard.flush();  // drops c and d
   keyboard.type("e");
-  EXPECT_EQ(keyboard.recording(), (std::vector<KeyEvent>{{1, "b"}, {3, "e"}}));
+  EXPECT_EQ(keyboard.recording(), (KeyList{{1, "b"}, {3, "e"}}));
+}
+
+// A recording holds a key in a few bytes (the distance from the poll before
+// and the key's one or two bytes), so that millions of keys cost megabytes,
+// not hundreds of them.
+TEST(Keyboard, ARecordingTakesAFewBytesAKey) {
+  Keyboard keyboard;
+  keyboard.startRecording();
+  constexpr std::size_t keys = 1'000'000;
+  for (std::size_t i = 0; i < keys; ++i) {
+    keyboard.type(i % 2 == 0 ? " " : extendedKey(82));
+    keyboard.poll();
+  }
+  ASSERT_EQ(keyboard.recording().size(), keys);
+  EXPECT_EQ(keyboard.recording().bytes(), keys / 2 * (1 + 1) + keys / 2 * (1 + 2));
+}
+
+// A snapshot carries the keyboard with its recording, or only the
+// recording's length for a host that keeps the keys itself; either way a
+// flush after the load drops the same keys from it as one in the original.
+TEST(Keyboard, ASnapshotsKeyboardFlushesAsTheOriginal) {
+  Keyboard original;
+  original.type("a");  // before the recording
+  original.startRecording();
+  original.type("b");
+  original.type("c");
+  EXPECT_EQ(original.poll(), "a");
+  original.type("d");
+  EXPECT_EQ(original.poll(), "b");
+  original.type("e");
+  ByteWriter whole;
+  transfer(whole, std::as_const(original), true);
+  ByteWriter lengthOnly;
+  transfer(lengthOnly, std::as_const(original), false);
+
+  Keyboard restored;
+  ByteReader in(whole.bytes());
+  transfer(in, restored, true);
+  ASSERT_TRUE(in.done());
+  Keyboard hosts;  // the host's keyboard, its recording gone on past the snapshot
+  hosts.startRecording();
+  for (const KeyEvent& key : KeyList{{1, "b"}, {1, "c"}, {2, "d"}, {3, "e"}, {9, "f"}}) {
+    while (hosts.polls() + 1 < key.poll) hosts.poll();
+    hosts.type(key.key);
+  }
+  ByteReader lengthIn(lengthOnly.bytes());
+  transfer(lengthIn, hosts, false);
+  ASSERT_TRUE(lengthIn.done());
+
+  original.flush();
+  restored.flush();
+  hosts.flush();
+  EXPECT_EQ(original.recording(), (KeyList{{1, "b"}}));
+  EXPECT_EQ(restored.recording(), original.recording());
+  EXPECT_EQ(hosts.recording(), original.recording());
 }
 
 // A run of random typing, polls and flushes, recorded, and then replayed with
@@ -122,7 +179,7 @@ TEST(Keyboard, AReplayOfARecordingReturnsTheSameKeys) {
   }
 
   Keyboard replayed;
-  replayed.replay(KeyList(live.recording()));
+  replayed.replay(live.recording());
   std::vector<std::string> replayedKeys;
   for (const Step step : steps) {
     if (step == Step::poll) replayedKeys.push_back(*replayed.poll());

@@ -41,6 +41,28 @@ TEST(Outputs, ATraceNamedGzIsTheSameTraceCompressed) {
   EXPECT_EQ(unpacked, plain);
 }
 
+// A recording leaves out only the keys the game threw away: it replays to
+// the same trace, and a replay of it records it again byte for byte.
+TEST(Outputs, ARecordingReplaysAsItsRunAndRecordsItselfAgain) {
+  test::TempDir folder;
+  const auto replay = [&](const std::string& keys, const std::string& name) {
+    fs::remove(folder.file("HISCORE"));
+    varlok::Run run({.keys = keys,
+                     .hiscore = folder.file("HISCORE"),
+                     .maxPolls = 6000,
+                     .trace = folder.file(name + ".jsonl"),
+                     .record = folder.file(name + ".keys")});
+    NullHost host;
+    return run.play(host);
+  };
+  ASSERT_EQ(replay(VARLOK_SOURCE_DIR "/tests/replay/random-777.keys", "first"), 0);
+  ASSERT_EQ(replay(folder.file("first.keys"), "second"), 0);
+  const std::string recorded = test::textOf(folder.file("first.keys"));
+  EXPECT_GT(recorded.size(), 10'000u);
+  EXPECT_EQ(test::textOf(folder.file("second.keys")), recorded);
+  EXPECT_EQ(test::textOf(folder.file("second.jsonl")), test::textOf(folder.file("first.jsonl")));
+}
+
 TEST(Outputs, ALinkStaysAndTheFileItNamesIsReplaced) {
   test::TempDir folder;
   test::writeBytes(folder.file("real.jsonl"), {'o', 'l', 'd'});
