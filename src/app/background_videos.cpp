@@ -28,12 +28,12 @@ std::string BackgroundVideos::save() {
   // cannot be made shows as a name that cannot be written.
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
-  const auto path = nextNumberedName(folder_, ".mp4");
-  if (!path) return "no video: varlok-0001.mp4 to varlok-9999.mp4 are all taken";
+  const NumberedName name = reserveNumberedName(folder_, ".mp4");
+  if (name.path.empty()) return "no video: " + name.failure;
   if (rendering_.joinable()) rendering_.join();
-  making_ = path->filename().string();
+  making_ = name.path.filename().string();
   busy_ = true;
-  rendering_ = std::thread(&BackgroundVideos::render, this, run_.soFar(), path->string());
+  rendering_ = std::thread(&BackgroundVideos::render, this, run_.soFar(), name.path.string());
   return "saving " + making_;
 }
 
@@ -46,6 +46,7 @@ void BackgroundVideos::render(Run::SoFar soFar, std::string path) {
   // On Linux a thread has a niceness of its own.
   static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), renderNiceness));
   std::string told;
+  std::error_code ignored;
   try {
     Run replay({.script = std::move(soFar.script),
                 .hiscoreInMemory = soFar.hiscore.value_or(std::vector<std::uint8_t>{}),
@@ -64,6 +65,8 @@ void BackgroundVideos::render(Run::SoFar soFar, std::string path) {
     told = std::string("no video: ") + error.what();
     std::cerr << "varlok: " + told + "\n" << std::flush;
   }
+  // The name reserved for a video that was not made goes back.
+  if (!told.starts_with("saved")) std::filesystem::remove(path, ignored);
   {
     const std::lock_guard lock(newsLock_);
     news_ = told;

@@ -1,19 +1,27 @@
 #include "host/files/numbered_name.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 namespace varlok {
 
-std::optional<std::filesystem::path> nextNumberedName(const std::filesystem::path& folder, std::string_view ending) {
+NumberedName reserveNumberedName(const std::filesystem::path& folder, std::string_view ending) {
+  char name[sizeof "varlok-0000"];
   for (int number = 1; number <= 9999; ++number) {
-    char name[sizeof "varlok-0000"];
     std::snprintf(name, sizeof name, "varlok-%04d", number);
     std::filesystem::path path = folder / (name + std::string(ending));
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) return path;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return {std::move(path), {}};
+    }
+    if (errno != EEXIST) return {{}, "cannot make " + path.string() + ": " + std::strerror(errno)};
   }
-  return std::nullopt;
+  return {{}, "varlok-0001" + std::string(ending) + " to varlok-9999" + std::string(ending) + " are all taken"};
 }
 
 }  // namespace varlok

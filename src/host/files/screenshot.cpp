@@ -18,18 +18,22 @@ Screenshot saveScreenshot(const Picture& picture, const std::filesystem::path& f
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return {{}, "cannot make the folder " + folder.string() + ": " + error.message()};
-  const auto path = nextNumberedName(folder, ".png");
-  if (!path) return {{}, "varlok-0001.png to varlok-9999.png are all taken"};
+  const NumberedName name = reserveNumberedName(folder, ".png");
+  if (name.path.empty()) return {{}, name.failure};
   std::vector<Rgb> pixels(static_cast<std::size_t>(screenshotWidth * screenshotHeight));
   scalePicture(picture, screenshotWidth, screenshotHeight, pixels);
+  std::string failure;
   try {
-    OutputFile file(path->string(), "screenshot");
+    OutputFile file(name.path.string(), "screenshot");
     file.write(encodePng(pixels, screenshotWidth, screenshotHeight));
-    if (!file.complete()) return {{}, *file.failure()};
-  } catch (const std::runtime_error& failure) {
-    return {{}, failure.what()};
+    if (!file.complete()) failure = *file.failure();
+  } catch (const std::runtime_error& refused) {
+    failure = refused.what();
   }
-  return {*path, {}};
+  if (failure.empty()) return {name.path, {}};
+  // The name reserved goes back.
+  std::filesystem::remove(name.path, error);
+  return {{}, failure};
 }
 
 std::string shownPath(const std::filesystem::path& path, const char* home) {

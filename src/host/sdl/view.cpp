@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/files/numbered_name.hpp"
 #include "host/files/screen_dump.hpp"
 #include "host/files/screenshot.hpp"
 #include "host/present/notice_overlay.hpp"
