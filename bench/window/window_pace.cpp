@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
   }
   try {
     Run run({.keys = argv[1], .hiscore = argv[2], .keepsItsStart = videos});
+    const std::atomic<bool> neverStopped{false};
     std::optional<BackgroundVideos> saving;
-    if (videos) saving.emplace(run, std::filesystem::path(argv[2]).parent_path());
+    if (videos) {
+      saving.emplace(run, std::filesystem::path(argv[2]).parent_path(), BackgroundVideos::Span::wholeRun, neverStopped);
+    }
     WindowHost window(WindowOptions{}, true);
     std::atomic<bool> measured{false};
     Meter meter(window, std::stod(argv[3]), saving ? &*saving : nullptr, measured);

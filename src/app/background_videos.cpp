@@ -16,10 +16,18 @@ constexpr int renderNiceness = 10;
 
 }  // namespace
 
-BackgroundVideos::BackgroundVideos(Run& run, std::filesystem::path folder) : run_(run), folder_(std::move(folder)) {}
+BackgroundVideos::BackgroundVideos(Run& run, std::filesystem::path folder, Span span, const std::atomic<bool>& stop)
+    : run_(run), folder_(std::move(folder)), span_(span), stop_(stop) {}
 
 BackgroundVideos::~BackgroundVideos() {
   if (rendering_.joinable()) rendering_.join();
+}
+
+void BackgroundVideos::stepped() {
+  const Place& place = run_.state().place;
+  if (span_ == Span::game && place.stop == Stop::playerPhase && place.phase == 1) {
+    gameStart_ = std::make_shared<const Snapshot>(Snapshot{run_.machine(), run_.state()});
+  }
 }
 
 std::string BackgroundVideos::save() {
@@ -33,7 +41,18 @@ std::string BackgroundVideos::save() {
   if (rendering_.joinable()) rendering_.join();
   making_ = name.path.filename().string();
   busy_ = true;
-  rendering_ = std::thread(&BackgroundVideos::render, this, run_.soFar(), name.path.string());
+  // From the game's start, its keys since then and the file in memory; the
+  // game reads the high-score file only at the title, so the bytes it holds
+  // change no picture after a game's start.
+  Run::SoFar soFar = run_.soFar();
+  RunDescription replay{.from = gameStart_,
+                        .script = std::move(soFar.script),
+                        .hiscoreInMemory = soFar.hiscore.value_or(std::vector<std::uint8_t>{}),
+                        .maxPolls = soFar.polls,
+                        .video = name.path.string(),
+                        .videoThreads = EncoderThreads::one,
+                        .showsProgress = false};
+  rendering_ = std::thread(&BackgroundVideos::render, this, std::move(replay), name.path.string());
   return "saving " + making_;
 }
 
@@ -42,31 +61,33 @@ std::string BackgroundVideos::news() {
   return std::exchange(news_, {});
 }
 
-void BackgroundVideos::render(Run::SoFar soFar, std::string path) {
+void BackgroundVideos::render(RunDescription replay, std::string path) {
   // On Linux a thread has a niceness of its own.
   static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), renderNiceness));
+  const std::int64_t polls = *replay.maxPolls;
   std::string told;
-  std::error_code ignored;
   try {
-    Run replay({.script = std::move(soFar.script),
-                .hiscoreInMemory = soFar.hiscore.value_or(std::vector<std::uint8_t>{}),
-                .maxPolls = soFar.polls,
-                .video = path,
-                .videoThreads = EncoderThreads::one,
-                .showsProgress = false});
+    Run render(std::move(replay));
     NullHost nothingShown;
-    if (replay.play(nothingShown) == 0) {
+    const int status = render.play(nothingShown, stop_);
+    if (render.end().why == End::signal) {
+      told = "no video: the program was stopped before " + making_ + " was made";
+    } else if (status == 0) {
       told = "saved " + making_;
-      std::cerr << "varlok: " + told + ", the game to poll " + std::to_string(soFar.polls) + "\n" << std::flush;
     } else {
-      told = "no video: " + making_ + " failed";
+      told = "no video: " + render.end().message;
     }
   } catch (const RunError& error) {
     told = std::string("no video: ") + error.what();
+  }
+  if (told.starts_with("saved")) {
+    std::cerr << "varlok: " + told + ", the game to poll " + std::to_string(polls) + "\n" << std::flush;
+  } else {
+    // The name reserved for a video that was not made goes back.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     std::cerr << "varlok: " + told + "\n" << std::flush;
   }
-  // The name reserved for a video that was not made goes back.
-  if (!told.starts_with("saved")) std::filesystem::remove(path, ignored);
   {
     const std::lock_guard lock(newsLock_);
     news_ = told;

@@ -111,6 +111,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       }
     } else if (option == "--video-size") {
       o.run.videoSize = videoSize(value());
+    } else if (option == "--whole-run-videos") {
+      o.wholeRunVideos = true;
     } else if (option == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (option == "--scale") {
@@ -184,6 +186,7 @@ std::string usage() {
       "  --video FILE        write what the run showed and played as a video: .mp4 (H.264 and AAC),\n"
       "                      .webm (VP9 and Opus) or .mkv (lossless FFV1 at 320x200 and FLAC)\n"
       "  --video-size WxH    the picture's size in .mp4 and .webm files (default 960x720; even numbers)\n"
+      "  --whole-run-videos  Shift+F12 saves the whole run since the program started, not the game so far\n"
       "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
       "  --scale N           window size: N times 320x240 (default 3)\n"
       "  --scale integer     the picture in whole pixels: each of the game's pixels the same whole\n"

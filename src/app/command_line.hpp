@@ -24,8 +24,10 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
-  // Where Shift+F12 puts its videos.
+  // Where Shift+F12 puts its videos, and whether they show the whole run
+  // since the program started rather than the game so far.
   std::filesystem::path videos = ".";
+  bool wholeRunVideos = false;
   // The folders the options name that must exist before the run starts
   // (the high score's).
   std::vector<std::filesystem::path> folders;

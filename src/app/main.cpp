@@ -79,9 +79,16 @@ int main(int argc, char** argv) {
 #endif
     } else {
       std::optional<BackgroundVideos> videos;
-      if (savesVideos) options.window.videos = &videos.emplace(*run, options.videos);
+      if (savesVideos) {
+        const auto span = options.wholeRunVideos ? BackgroundVideos::Span::wholeRun : BackgroundVideos::Span::game;
+        options.window.videos = &videos.emplace(*run, options.videos, span, signals->stop());
+      }
       const auto window = openWindow(options.window, run->replaying());
-      status = run->play(*window, signals->stop());
+      run->begin(*window);
+      while (run->advance(signals->stop())) {
+        if (videos) videos->stepped();
+      }
+      status = run->finish();
     }
   } catch (const RunError& error) {
     std::cerr << "varlok: " << error.what() << '\n';

@@ -307,6 +307,13 @@ void Machine::openRecordFile(int file, const std::string& name, int recordLength
   files_[file] = {std::move(disk), name, recordLength};
 }
 
+void Machine::holdFileInMemory(const std::string& name, std::vector<std::uint8_t> bytes) {
+  memoryFiles_[name] = std::move(bytes);
+  for (auto& [number, file] : files_) {
+    if (file.name == name) file.disk.reset();
+  }
+}
+
 Machine::OpenFile* Machine::openFile(int file) {
   const auto open = files_.find(file);
   return open == files_.end() ? nullptr : &open->second;

@@ -49,10 +49,10 @@ class Machine {
   void placeFile(const std::string& name, const std::string& path) { filePaths_[name] = path; }
   void setFileWriteSeam(const FileWriteSeam& seam) { seam_ = &seam; }
   // The file of this name is held in memory with these bytes: opening it
-  // touches no disk, and its writes change only the bytes.
-  void holdFileInMemory(const std::string& name, std::vector<std::uint8_t> bytes) {
-    memoryFiles_[name] = std::move(bytes);
-  }
+  // touches no disk, and its writes change only the bytes. Already open (in
+  // a copy of a run that goes on beside the original), it is held in memory
+  // from now on, and the copy no longer touches the original's file.
+  void holdFileInMemory(const std::string& name, std::vector<std::uint8_t> bytes);
   // What the frames carry from now on (none at first).
   void keepFrames(FramesKept kept) { kept_ = kept; }
 

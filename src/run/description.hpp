@@ -2,6 +2,7 @@
 // What a run is given, and how it ended: the types every front end and the
 // outputs share.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,15 +10,28 @@
 
 #include "host/files/video/video_writer.hpp"
 #include "platform/key_script.hpp"
+#include "platform/machine.hpp"
 #include "platform/program_end.hpp"
 #include "platform/record_file.hpp"
+#include "state/game_state.hpp"
 
 namespace varlok {
+
+// A run as it stood between two steps: a copy goes on exactly as the run
+// would.
+struct Snapshot {
+  Machine machine;
+  GameState state;
+};
 
 struct RunDescription {
   // The seconds the clock reads at start-up, which seed the random numbers;
   // without them the key script's, and without those the clock's own.
   std::optional<int> seconds{};
+  // Instead of the program's start, the run goes on from a snapshot of
+  // another run; of the keys to replay, only those after the snapshot's
+  // poll are typed.
+  std::shared_ptr<const Snapshot> from{};
   // The keys to replay: a key script file, or a script held in memory.
   std::string keys{};
   std::optional<KeyScript> script{};

@@ -155,6 +155,13 @@ class VideoOutput final : public Output {
   }
 
   FramesKept wants() const override { return FramesKept::soundAndPictures; }
+  void start(const Machine& machine) override {
+    if (failure()) return;
+    // The boundaries already crossed (none at the program's start).
+    boundaries_ = machine.now() * framesPerSecond / timerHz;
+    while (frameBoundary(boundaries_ + 1) <= machine.now()) ++boundaries_;
+    video_->startAt(frameBoundary(boundaries_));
+  }
   void frame(const Frame& frame) override {
     if (failure()) return;
     try {

@@ -28,6 +28,9 @@ class Output {
 
   // What its frames must carry.
   virtual FramesKept wants() const { return FramesKept::none; }
+  // The run begins with the machine as it stands: at the program's start,
+  // or at a snapshot's game time.
+  virtual void start(const Machine&) {}
   // What the run shows and plays: every frame, and once more at the end
   // the rest after the last boundary.
   virtual void frame(const Frame&) {}

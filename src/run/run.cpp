@@ -83,6 +83,16 @@ void refuseSharedFiles(const RunDescription& d) {
   }
 }
 
+// The keys of a script after poll `polls`: those before it are a
+// snapshot's past.
+KeyList keysAfter(const KeyList& keys, std::int64_t polls) {
+  KeyList after;
+  for (const KeyEvent& key : keys) {
+    if (key.poll > polls) after.push_back(key);
+  }
+  return after;
+}
+
 const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr<Output>>& outputs) {
   for (const auto& output : outputs) {
     if (output->failure()) return &output->failure();
@@ -133,8 +143,9 @@ void Run::begin(Host& host) {
   if (!description_.video.empty() && description_.showsProgress && Progress::wanted()) {
     progress_ = std::make_unique<Progress>(description_.maxPolls, Progress::Clock::now());
   }
-  machine_ = std::make_unique<Machine>();
-  state_ = std::make_unique<GameState>();
+  const Snapshot* from = description_.from.get();
+  machine_ = from != nullptr ? std::make_unique<Machine>(from->machine) : std::make_unique<Machine>();
+  state_ = from != nullptr ? std::make_unique<GameState>(from->state) : std::make_unique<GameState>();
   Machine& machine = *machine_;
 
   FramesKept kept = host.wants();
@@ -153,10 +164,11 @@ void Run::begin(Host& host) {
   }
   if (description_.fileWrites != nullptr) machine.setFileWriteSeam(*description_.fileWrites);
   Keyboard& keyboard = machine.keyboard();
-  if (script_) keyboard.replay(std::move(script_->keys));
+  if (script_) keyboard.replay(from != nullptr ? keysAfter(script_->keys, machine.polls()) : std::move(script_->keys));
   if (description_.maxPolls) keyboard.setMaxPolls(*description_.maxPolls);
   if (!description_.record.empty() || description_.keepsItsStart) keyboard.startRecording();
 
+  for (const auto& output : outputs_) output->start(machine);
   // An output that could not even take its header starts nothing.
   if (const auto* failure = firstFailure(outputs_)) endWith({End::error, **failure, {}});
 }

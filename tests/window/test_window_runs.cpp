@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/files/video/video_writer.hpp"
 #include "support/temp_dir.hpp"
-#include "video/decoded.hpp"
-#include "window_rig.hpp"
+#include "window_run.hpp"
 
 namespace varlok {
 namespace {
@@ -22,68 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::Child;
 using test::readText;
-
-const std::string varlok = VARLOK_BINARY;
-
-// A game from the title into play: colour, start, moves and shots. At the
-// real pace its 150 polls take about a quarter of a minute.
-constexpr const char* gameKeys =
-    "seconds 30\n1 y\n1 Space\n5 Space\n20 Del\n40 Space\n60 Ins\n80 Space\n100 Space\n120 Del\n130 Space\n";
-constexpr const char* gamePolls = "150";
-
-bool hasPhase(const std::string& path) { return readText(path).find("\"t\":\"phase\"") != std::string::npos; }
-
-class WindowRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start; the window tests need it";
-    std::ofstream(dir.file("game.keys")) << gameKeys;
-  }
-
-  // A window on the test's display, its settings and data in the test's
-  // folder.
-  test::Environment inWindowEnvironment(const std::string& audio = "SDL_AUDIODRIVER=dummy") const {
-    return {"DISPLAY=" + x.display(), audio, "XDG_CONFIG_HOME=" + dir.file("config"),
-            "XDG_DATA_HOME=" + dir.file("data")};
-  }
-
-  // The program in the window, to its end.
-  int inWindow(std::vector<std::string> arguments, test::Environment environment = {"SDL_AUDIODRIVER=dummy"}) {
-    arguments.insert(arguments.begin(), varlok);
-    environment.push_back("DISPLAY=" + x.display());
-    environment.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
-    Child child(arguments, environment, dir.path().string(), dir.file("window.err"));
-    return child.wait(120s);
-  }
-
-  // The game in the window, its trace in w.trace, focused and typed to until
-  // play begins: the colour answer and the start again and again, since keys
-  // typed before the title asks are thrown away.
-  bool playBegins(unsigned long window) {
-    test::xdotool(x.display(), "windowfocus --sync " + std::to_string(window));
-    return test::waitUntil(60s, [&] {
-      test::xdotool(x.display(), "key y space");
-      return test::waitUntil(1s, [&] { return hasPhase(dir.file("w.trace")); });
-    });
-  }
-
-  // "x" typed to the game until it has ended.
-  bool exitTyped(Child& game) {
-    return test::waitUntil(60s, [&] {
-      test::xdotool(x.display(), "key x");
-      return test::waitUntil(1s, [&] { return !game.running(); });
-    });
-  }
-
-  int headless(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {varlok, "--headless"});
-    Child child(arguments, {}, dir.path().string(), dir.file("headless.err"));
-    return child.wait(120s);
-  }
-
-  test::Xvfb x;
-  test::TempDir dir;
-};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> found;
@@ -264,53 +200,6 @@ TEST_F(WindowRun, AKeyBoundInTheSettingsTypesTheMachinesKey) {
   EXPECT_NE(std::search(keys.begin(), keys.end(), expected.begin(), expected.end()), keys.end())
       << readText(dir.file("typed.keys"));
   EXPECT_EQ(readText(dir.file("window.err")), "");
-}
-
-// Shift+F12 during a game: a second machine replays the game so far into
-// varlok-0001.mp4 while the game goes on, and the video is what a headless
-// render of the recording to that poll makes, the high-score file untouched.
-TEST_F(WindowRun, ShiftF12SavesTheGameSoFarAsAVideo) {
-  if (!writesVideo()) GTEST_SKIP() << "this build writes no videos";
-  const std::string start = VARLOK_SOURCE_DIR "/tests/replay/start-1.hiscore";
-  std::filesystem::copy_file(start, dir.file("w.hiscore"));
-  const auto before = std::filesystem::last_write_time(dir.file("w.hiscore"));
-  Child game({varlok, "--seconds", "30", "--record", "typed.keys", "--trace", "/dev/stdout", "--hiscore", "w.hiscore"},
-             inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
-  const unsigned long window = test::findWindow(x.display());
-  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
-  ASSERT_TRUE(playBegins(window));
-  test::xdotool(x.display(), "key --delay 200 Delete Delete space Insert space shift+F12 shift+F12");
-  ASSERT_TRUE(test::waitUntil(60s, [&] { return readText(dir.file("window.err")).find("saved") != std::string::npos; }))
-      << readText(dir.file("window.err"));
-  ASSERT_TRUE(exitTyped(game));
-  ASSERT_EQ(game.wait(1s), 0) << readText(dir.file("window.err"));
-  // Two presses, one video.
-  const std::string said = readText(dir.file("window.err"));
-  const auto at = said.find("varlok: saved varlok-0001.mp4, the game to poll ");
-  ASSERT_NE(at, std::string::npos) << said;
-  EXPECT_FALSE(std::filesystem::exists(dir.file("varlok-0002.mp4")));
-  const std::string polls = said.substr(at + 48, said.find('\n', at) - at - 48);
-
-  std::filesystem::copy_file(start, dir.file("h.hiscore"));
-  ASSERT_EQ(headless({"--keys", "typed.keys", "--max-polls", polls, "--hiscore", "h.hiscore", "--video", "h.mp4",
-                      "--dump-screen", "h.png"}),
-            0)
-      << readText(dir.file("headless.err"));
-  const auto saved = test::streamsOf(dir.file("varlok-0001.mp4"));
-  const auto rendered = test::streamsOf(dir.file("h.mp4"));
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[0].at("codec_name"), "h264");
-  EXPECT_EQ(saved[0].at("nb_read_frames"), rendered[0].at("nb_read_frames"));
-  // The same picture, but for the encoder's working with one thread against
-  // several.
-  const auto ours = test::lastPicture(dir.file("varlok-0001.mp4"), 960, 720);
-  const auto theirs = test::lastPicture(dir.file("h.mp4"), 960, 720);
-  ASSERT_EQ(ours.size(), theirs.size());
-  std::size_t apart = 0;
-  for (std::size_t i = 0; i < ours.size(); ++i) apart += std::abs(ours[i] - theirs[i]) > 24 ? 1 : 0;
-  EXPECT_LT(apart, ours.size() / 200);
-  EXPECT_EQ(test::readBytes(dir.file("w.hiscore")), test::readBytes(start));
-  EXPECT_EQ(std::filesystem::last_write_time(dir.file("w.hiscore")), before);
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunWithoutAHighScoreWrite) {

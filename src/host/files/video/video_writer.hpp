@@ -49,6 +49,9 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
+  // Before anything is added: the video begins at game time `at` (a run
+  // that goes on from a snapshot), not at the program's start.
+  void startAt(GameTime at) { soundUpTo_ = at; }
   // The next picture, shown from the game time the sound has reached.
   void addPicture(const Picture& picture);
   // The sound from the end of the last call up to game time `upTo`, as the
