@@ -173,11 +173,13 @@ bool Run::advance(const std::atomic<bool>& stop) {
   GameState& state = *state_;
   host_->typeKeys(machine.keyboard());
   step(machine, state);
+  // The outputs take every frame; a host that has ended the run shows no more.
+  bool shown = !host_->ended();
   for (const Frame& frame : machine.takeFrames()) {
     for (const auto& output : outputs_) output->frame(frame);
     if (progress_) progress_->shown(frame.at, machine.polls(), Progress::Clock::now());
-    host_->present(frame);
-    if (host_->ended()) break;
+    if (shown) host_->present(frame);
+    shown = shown && !host_->ended();
   }
   for (const auto& output : outputs_) output->stopped(machine, state);
 
