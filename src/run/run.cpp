@@ -83,6 +83,23 @@ void refuseSharedFiles(const RunDescription& d) {
   }
 }
 
+Waiting waitingAt(Stop stop) {
+  switch (stop) {
+    case Stop::colourQuestion:
+      return Waiting::colour;
+    case Stop::startPrompt:
+      return Waiting::start;
+    case Stop::playerPhase:
+      return Waiting::play;
+    case Stop::pause:
+      return Waiting::pause;
+    case Stop::gameOverPrompt:
+      return Waiting::newGame;
+    default:
+      return Waiting::nothing;
+  }
+}
+
 const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr<Output>>& outputs) {
   for (const auto& output : outputs) {
     if (output->failure()) return &output->failure();
@@ -182,6 +199,7 @@ bool Run::advance(const std::atomic<bool>& stop) {
     shown = shown && !host_->ended();
   }
   for (const auto& output : outputs_) output->stopped(machine, state);
+  host_->waitsFor(waitingAt(state.place.stop));
 
   if (state.place.stop == Stop::ended) {
     const std::optional<MachineFailure>& failure = machine.failure();
