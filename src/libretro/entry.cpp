@@ -70,16 +70,16 @@ bool recordingWanted() {
          std::string(variable.value) == "on";
 }
 
-// The game loaded: the core, where its files go, and the pad as last read.
+// The game loaded: the core, and where its files go.
 struct Session {
   std::unique_ptr<Core> core;
   std::optional<SaveFolder> folder;
-  RetroPadPresses pad;
   bool recording = false;
   std::optional<std::filesystem::path> recordingFile;
   int framesEnded = 0;
   bool closing = false;
   bool typed = false;  // a button or key since the last frame
+  bool toldLost = false;
 
   // A run from the start, with the high score as the folder holds it.
   bool start() {
@@ -94,13 +94,21 @@ struct Session {
     }
     core = std::make_unique<Core>(start);
     recordingFile.reset();
+    toldLost = false;
     framesEnded = 0;
     closing = false;
     return true;
   }
 
   void writeRecording() {
-    if (!recording || !folder || core->keyScript().keys.empty()) return;
+    if (!recording || !folder) return;
+    const std::optional<KeyScript> script = core->keyScript();
+    if (!script) {
+      if (!toldLost) tell("the recording stops: the state loaded is from another game");
+      toldLost = true;
+      return;
+    }
+    if (script->keys.empty()) return;
     if (!recordingFile) {
       recordingFile = folder->newRecording();
       if (!recordingFile) {
@@ -109,7 +117,7 @@ struct Session {
       }
       log(RETRO_LOG_INFO, "recording the game as " + recordingFile->string());
     }
-    if (const auto failure = SaveFolder::writeRecording(core->keyScript(), *recordingFile)) tell(*failure);
+    if (const auto failure = SaveFolder::writeRecording(*script, *recordingFile)) tell(*failure);
   }
 
   void type(std::string key) {
@@ -250,7 +258,7 @@ RETRO_API void retro_run() {
   bool changed = false;
   if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) s.recording = recordingWanted();
   pollInput();
-  for (std::string& key : s.pad.pressed(heldButtons())) s.type(std::move(key));
+  if (s.core->holdButtons(heldButtons())) s.typed = true;
   s.core->advance();
   showPicture(s.core->picture().data(), Screen::width, Screen::height, Screen::width * sizeof(Rgb));
   // The game's speaker is one channel; the front end takes two.
@@ -266,9 +274,18 @@ RETRO_API void retro_run() {
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
-RETRO_API std::size_t retro_serialize_size() { return 0; }
-RETRO_API bool retro_serialize(void*, std::size_t) { return false; }
-RETRO_API bool retro_unserialize(const void*, std::size_t) { return false; }
+RETRO_API std::size_t retro_serialize_size() { return session ? session->core->stateSize() : 0; }
+
+RETRO_API bool retro_serialize(void* data, std::size_t size) {
+  return session && session->core->saveState({static_cast<std::uint8_t*>(data), size});
+}
+
+RETRO_API bool retro_unserialize(const void* data, std::size_t size) {
+  if (!session) return false;
+  const auto refused = session->core->loadState({static_cast<const std::uint8_t*>(data), size});
+  if (refused) log(RETRO_LOG_ERROR, "cannot load " + *refused);
+  return !refused;
+}
 
 RETRO_API void retro_cheat_reset() {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
