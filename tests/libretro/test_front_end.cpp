@@ -289,9 +289,13 @@ TEST(FrontEnd, TheHighScoreIsKeptInTheSaveFolder) {
   FrontEnd front(dir.path());
   int frame = 0;
   std::vector<std::uint8_t> beforeGameOver;
+  int savedAt = 0;
   while (!std::filesystem::exists(hiscore)) {
     ASSERT_LT(frame, 60 * 60 * 20) << "no game over in twenty minutes";
-    if (frame % 600 == 0) beforeGameOver = front.save();
+    if (frame % 600 == 0) {
+      beforeGameOver = front.save();
+      savedAt = frame;
+    }
     front.run(player(frame++));
   }
   const std::vector<std::uint8_t> written = test::readBytes(hiscore);
@@ -306,14 +310,14 @@ TEST(FrontEnd, TheHighScoreIsKeptInTheSaveFolder) {
   EXPECT_FALSE(std::filesystem::exists(hiscore));
 
   // Played again, the game writes it again, unless a higher score is there.
-  int again = frame - (frame % 600);
-  while (!std::filesystem::exists(hiscore) && again < frame + 600) front.run(player(again++));
+  ASSERT_TRUE(front.load(beforeGameOver));
+  for (int again = savedAt; again < frame; ++again) front.run(player(again));
   EXPECT_EQ(test::readBytes(hiscore), written);
   std::vector<std::uint8_t> higher = written;
   higher[3] = 0xA0;
   test::writeBytes(hiscore, higher);
   ASSERT_TRUE(front.load(beforeGameOver));
-  for (int i = 0; i < 1200; ++i) front.run(player(frame - (frame % 600) + i));
+  for (int again = savedAt; again < frame + 300; ++again) front.run(player(again));
   EXPECT_EQ(test::readBytes(hiscore), higher);
 }
 
