@@ -196,6 +196,35 @@ TEST(FrontEnd, AScriptedGameIsTheHeadlessRunOfItsKeys) {
   EXPECT_EQ(withoutAlpha(gameOver), pixelsOf(dir.file("over.png")));
 }
 
+// The front end players use: Debian's RetroArch, under Xvfb, starts the core
+// with no content, runs it 200 frames and saves the last picture as the core
+// made it, 320x200; it is the colour question as the headless program shows
+// it at its first keyboard poll.
+TEST(RetroArch, ShowsTheColourQuestion) {
+  if (std::system("command -v retroarch > /dev/null && command -v xvfb-run > /dev/null") != 0) {
+    GTEST_SKIP() << "RetroArch or Xvfb is not installed (scripts/install-deps.sh installs them)";
+  }
+  const test::TempDir dir;
+  for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directory(dir.path() / folder);
+  std::ofstream(dir.file("retroarch.cfg")) << "audio_driver = \"null\"\n"
+                                           << "video_driver = \"gl\"\n"
+                                           << "video_gpu_screenshot = \"false\"\n"
+                                           << "video_font_enable = \"false\"\n"
+                                           << "config_save_on_exit = \"false\"\n"
+                                           << "savefile_directory = \"" << dir.file("saves") << "\"\n"
+                                           << "savestate_directory = \"" << dir.file("states") << "\"\n"
+                                           << "system_directory = \"" << dir.file("system") << "\"\n";
+  const std::string command =
+      "cd " + dir.path().string() + " && HOME=" + dir.path().string() +
+      " timeout 60 xvfb-run -a -s '-screen 0 640x480x24' retroarch --config=" + dir.file("retroarch.cfg") + " -L " +
+      VARLOK_LIBRETRO_CORE + " --max-frames=200 --max-frames-ss --max-frames-ss-path=" + dir.file("shot.png") + " > " +
+      dir.file("retroarch.log") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << test::textOf(dir.file("retroarch.log"));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("shot.png"))) << test::textOf(dir.file("retroarch.log"));
+  runNative("--max-polls 0 --hiscore " + dir.file("saves/HISCORE") + " --dump-screen " + dir.file("question.png"));
+  EXPECT_EQ(pixelsOf(dir.file("shot.png")), pixelsOf(dir.file("question.png")));
+}
+
 // A picture's hash, to compare many frames cheaply.
 std::uint64_t hashOf(const FrontEnd::Picture& picture) {
   std::uint64_t hash = 0xCBF2'9CE4'8422'2325u;

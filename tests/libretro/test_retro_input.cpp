@@ -47,12 +47,8 @@ TEST(RetroPad, AButtonTypesOncePerPress) {
   const HeldButtons fire = button(RETRO_DEVICE_ID_JOYPAD_B);
   const HeldButtons right = button(RETRO_DEVICE_ID_JOYPAD_RIGHT);
   const std::vector<std::pair<HeldButtons, std::vector<std::string>>> frames{
-      {fire, {" "}},
-      {fire, {}},
-      {fire | right, {std::string(key::del.code)}},
-      {right, {}},
-      {0, {}},
-      {fire | right, {std::string(key::del.code), " "}},  // in the table's order
+      {fire, {" "}}, {fire, {}}, {fire | right, {std::string(key::del.code)}},
+      {right, {}},   {0, {}},    {fire | right, {std::string(key::del.code), " "}},  // in the table's order
   };
   for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(pad.pressed(frames[i].first), frames[i].second) << i;
 }
