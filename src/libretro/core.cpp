@@ -58,7 +58,7 @@ std::uint64_t checksum(std::span<const std::uint8_t> bytes) {
 // start-up: the core's own part (at most 15 keys in each of its lists) and
 // the machine's and the game's (the sprites, the tunes, the speaker's queue
 // and the high-score file grown to its block). A long run uses less than a
-// quarter of it (tests/libretro).
+// quarter of it (tests/libretro checks that it leaves three quarters).
 constexpr std::size_t roomToGrow = 32 * 1024;
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,10 +243,16 @@ TEST(FrontEnd, AStateLoadedPlaysOnExactly) {
   const std::size_t size = front.stateSize();
   constexpr int ahead = 45;
   int saves = 0;
+  std::uint64_t largest = 0;  // the bytes a state held, before its padding
   for (int frame = 0; frame < 60 * 60 * 4; ++frame) {
     if (frame % 41 == 0) {
       const std::vector<std::uint8_t> state = front.save();
       ASSERT_EQ(state.size(), size);
+      // The header ends with the lengths of the core's part and the
+      // snapshot's.
+      std::uint64_t lengths[2];
+      std::memcpy(lengths, state.data() + 20, sizeof lengths);
+      largest = std::max(largest, 36 + lengths[0] + lengths[1]);
       const std::size_t samples = front.sound().size();
       std::vector<std::uint64_t> pictures;
       for (int i = 0; i < ahead; ++i) {
@@ -270,6 +277,8 @@ TEST(FrontEnd, AStateLoadedPlaysOnExactly) {
     front.run(player(frame));
   }
   EXPECT_GT(saves, 150);
+  // The room left for what grows in a run stays mostly unused.
+  EXPECT_LT(largest + 24 * 1024, size);
 }
 
 // Bytes that are no state of this core, or a state damaged, cut short or of
