@@ -1,7 +1,8 @@
 // What a front end's rewind and run-ahead cost the core, which save a state
 // every frame and load one as often: a frame, a save and a load, at the
 // colour question, in play, and inside the cannon-loss animation, where a
-// load takes again the step that made four seconds of frames. The bytes of a
+// load takes again the step that made four seconds of frames (at its start
+// it shows all but the first of them). The bytes of a
 // state are printed with the figures.
 #include <benchmark/benchmark.h>
 #include <libretro.h>
@@ -26,7 +27,7 @@ HeldButtons player(int frame) {
   return held;
 }
 
-enum class Where { colourQuestion, play, cannonLoss };
+enum class Where { colourQuestion, play, cannonLossStart, cannonLoss };
 
 // A core played up to the place asked for, from the same seed every time.
 Core playedTo(Where where) {
@@ -42,6 +43,10 @@ Core playedTo(Where where) {
       case Where::play:
         // In a player phase, no step ahead of the frames by more than one.
         if (frame >= 600 && core.machine().now() - shown < frameBoundary(1)) return core;
+        break;
+      case Where::cannonLossStart:
+        // The first frame of the animation: a load computes all of it again.
+        if (core.machine().now() - shown > 3 * timerHz) return core;
         break;
       case Where::cannonLoss:
         // A step ran more than a second of game time ahead of the frames
@@ -89,6 +94,7 @@ BENCHMARK_CAPTURE(saveState, play, Where::play)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(saveState, cannonLoss, Where::cannonLoss)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(loadState, colourQuestion, Where::colourQuestion)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(loadState, play, Where::play)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadState, cannonLossStart, Where::cannonLossStart)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(loadState, cannonLoss, Where::cannonLoss)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(frame, play, Where::play)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(frameWithRunAhead, play, Where::play)->Unit(benchmark::kMicrosecond);
