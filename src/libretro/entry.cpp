@@ -254,6 +254,7 @@ RETRO_API void retro_reset() {
 }
 
 RETRO_API void retro_run() {
+  if (!session) return;
   Session& s = *session;
   bool changed = false;
   if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) s.recording = recordingWanted();
