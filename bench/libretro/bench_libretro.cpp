@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "libretro/core.hpp"
@@ -32,29 +34,31 @@ enum class Where { colourQuestion, play, cannonLossStart, cannonLoss };
 // A core played up to the place asked for, from the same seed every time.
 Core playedTo(Where where) {
   Core core(CoreStart{.seconds = 30});
-  for (int frame = 0;; ++frame) {
+  GameTime lead = 0;  // of the program over the frames shown
+  for (int frame = 0; frame < 60 * 60 * 20; ++frame) {
     core.holdButtons(player(frame));
     core.advance();
-    const GameTime shown = frameBoundary(frame + 1);
+    const GameTime before = std::exchange(lead, core.machine().now() - frameBoundary(frame + 1));
     switch (where) {
       case Where::colourQuestion:
         if (frame == 20) return core;
         break;
       case Where::play:
         // In a player phase, no step ahead of the frames by more than one.
-        if (frame >= 600 && core.machine().now() - shown < frameBoundary(1)) return core;
+        if (frame >= 600 && lead < frameBoundary(1)) return core;
         break;
       case Where::cannonLossStart:
         // The first frame of the animation: a load computes all of it again.
-        if (core.machine().now() - shown > 3 * timerHz) return core;
+        if (lead > timerHz && before < frameBoundary(1)) return core;
         break;
       case Where::cannonLoss:
         // A step ran more than a second of game time ahead of the frames
         // shown: half a second into the animation.
-        if (core.machine().now() - shown > timerHz && frame % 30 == 0) return core;
+        if (lead > timerHz && frame % 30 == 0) return core;
         break;
     }
   }
+  throw std::runtime_error("the place was not reached in twenty minutes of play");
 }
 
 void saveState(benchmark::State& state, Where where) {

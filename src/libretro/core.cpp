@@ -83,7 +83,7 @@ struct Core::SavedState {
 };
 
 Core::Core(const CoreStart& start) : startingHiscore_(start.hiscore) {
-  if (start.seconds) machine_.setSeconds(*start.seconds);
+  machine_.setSeconds(start.seconds);
   machine_.holdFileInMemory(hiscoreName, start.hiscore);
   machine_.keepFrames(FramesKept::soundAndPictures);
   hiscoreSeen_ = start.hiscore;

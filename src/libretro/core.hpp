@@ -38,9 +38,10 @@
 namespace varlok {
 
 struct CoreStart {
-  // The seconds start-up reads, 0-59, which seed the random numbers;
-  // nothing for the clock's own.
-  std::optional<int> seconds{};
+  // The seconds start-up reads, 0-59, which seed the random numbers. Given
+  // once, not read from the clock when start-up runs, so that a state loaded
+  // from before start-up starts the same game again.
+  int seconds = 0;
   std::vector<std::uint8_t> hiscore{};  // the high-score file's bytes; none for a new file
 };
 

@@ -5,6 +5,7 @@
 // the front end's save folder whenever the game writes it.
 #include <libretro.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -64,6 +65,14 @@ std::optional<std::filesystem::path> saveFolderOfFrontEnd() {
   return std::filesystem::path(folder);
 }
 
+// The seconds the clock reads now, 0-59.
+int clockSeconds() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::min(local.tm_sec, 59);
+}
+
 bool recordingWanted() {
   retro_variable variable{recordOption, nullptr};
   return environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) && variable.value != nullptr &&
@@ -83,7 +92,7 @@ struct Session {
 
   // A run from the start, with the high score as the folder holds it.
   bool start() {
-    CoreStart start;
+    CoreStart start{.seconds = clockSeconds()};
     if (folder) {
       auto read = folder->readHiscore();
       if (const std::string* failure = std::get_if<std::string>(&read)) {
