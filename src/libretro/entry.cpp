@@ -139,10 +139,12 @@ struct Session {
       if (const auto failure = folder->storeHiscore(core->hiscore())) tell(*failure);
     }
     if (core->endedGame()) writeRecording();
+    const bool pressed = std::exchange(typed, false);
     if (!core->ended() || closing) return;
     const std::optional<End> why = core->end();
     const bool lingers = why == End::farewell || why == End::error;
-    if (!lingers || ++framesEnded >= lingeringFrames || std::exchange(typed, false)) {
+    // A press counts from the frame after the one the end showed in.
+    if (!lingers || ++framesEnded >= lingeringFrames || (framesEnded > 1 && pressed)) {
       closing = true;
       environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
     }

@@ -165,10 +165,12 @@ TEST(FrontEnd, AScriptedGameIsTheHeadlessRunOfItsKeys) {
   const FrontEnd::Picture gameOver = front.picture();
   front.press(RETROK_x, 'x');
   // The farewell, left up five seconds; then the core asks to be closed.
+  const int farewell = frame;
   while (!front.askedToShutDown()) {
     ASSERT_LT(frame, 60 * 60 * 21) << "the farewell never ends";
     play(0);
   }
+  EXPECT_GE(frame - farewell, 5 * 60);
   EXPECT_TRUE(front.soundIsMono());
   EXPECT_EQ(front.pictures(), frame + 600);
 
