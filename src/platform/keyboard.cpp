@@ -55,6 +55,7 @@ void Keyboard::flush() {
   // type them just before their poll, after this flush, so they are left out.
   if (!waitingMarks_.empty()) recording_.cutBack(waitingMarks_.front());
   waitingMarks_.clear();
+  flushed_ += static_cast<std::int64_t>(buffer_.size());
   buffer_.clear();
   unrecordedWaiting_ = 0;
 }

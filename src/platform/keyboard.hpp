@@ -36,6 +36,9 @@ class Keyboard {
 
   std::int64_t polls() const { return polls_; }
   std::size_t waiting() const { return buffer_.size(); }
+  // The keys flush has dropped so far, for a host that records the keys
+  // itself and leaves them out as the recording here does.
+  std::int64_t flushed() const { return flushed_; }
   // The recording so far: the keys with the poll before which each arrived,
   // packed (a few bytes a key), so that a recording of hours costs little.
   const KeyList& recording() const { return recording_; }
@@ -86,6 +89,7 @@ class Keyboard {
 
   std::deque<std::string> buffer_;
   std::int64_t polls_ = 0;
+  std::int64_t flushed_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
   KeyList replay_;
   KeyList::Place replayPlace_;          // after the next key
