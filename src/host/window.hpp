@@ -1,6 +1,7 @@
 #pragma once
 // The window host, for builds that have one.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "host/host.hpp"
+#include "host/present/hall_list.hpp"
 
 namespace varlok {
 
@@ -28,6 +30,27 @@ class GameVideos {
   virtual std::string news() = 0;
 };
 
+// Ctrl+H: the player's hall of fame, kept beside the game. The window shows
+// its list and plays its games back in itself; what it keeps and how lies
+// above the window.
+class GameHall {
+ public:
+  virtual ~GameHall() = default;
+  // The best ten games, best first, or why they cannot be listed.
+  virtual HallView top() = 0;
+  // Plays a kept game back with `screen` showing it, until it ends or the
+  // player leaves; returns why it cannot, or nothing.
+  virtual std::string watch(std::int64_t id, Host& screen) = 0;
+  // "Watch my last game": the last this program kept, or else the hall's
+  // latest.
+  virtual std::string watchLast(Host& screen) = 0;
+  // Exports a kept game as a key script that carries its starting bytes;
+  // returns what to tell the player.
+  virtual std::string save(std::int64_t id) = 0;
+  // What became of the games kept since last asked, or nothing.
+  virtual std::string news() = 0;
+};
+
 struct WindowOptions {
   // From the command line: each one given wins over the settings, for this
   // run only.
@@ -40,6 +63,11 @@ struct WindowOptions {
   std::filesystem::path settings{};
   // What Shift+F12 saves with; nothing for a build without videos.
   GameVideos* videos = nullptr;
+  // What Ctrl+H shows; nothing while the run is itself a playback.
+  GameHall* hall = nullptr;
+  // The run plays a key script back to be watched (--watch): fast forward,
+  // and leave at any time; the player's keys go to no game.
+  bool watching = false;
   // Where F12 saves its screenshots.
   std::filesystem::path pictures = ".";
   // The run's stop request (a signal), which ends the window's waits too.

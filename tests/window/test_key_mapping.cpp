@@ -178,6 +178,8 @@ TEST(KeyMapping, TheWindowKeepsItsOwnKeys) {
       {SDL_SCANCODE_UP, KMOD_LCTRL, HostCommand::louder, true},
       {SDL_SCANCODE_DOWN, KMOD_RCTRL, HostCommand::softer, true},
       {SDL_SCANCODE_M, KMOD_LCTRL, HostCommand::toggleMute, false},
+      {SDL_SCANCODE_H, KMOD_LCTRL, HostCommand::hall, false},
+      {SDL_SCANCODE_L, KMOD_RCTRL, HostCommand::watchLast, false},
   };
   for (const Case& c : cases) {
     KeyTranslator keys;

@@ -77,6 +77,11 @@ void AudioOut::play(std::span<const ToneSegment> sound, GameTime upTo) {
   SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(std::int16_t)));
 }
 
+void AudioOut::skipTo(GameTime at) {
+  playedUpTo_ = at;
+  if (device_ != 0) SDL_ClearQueuedAudio(device_);
+}
+
 void AudioOut::hold(bool held) {
   if (device_ != 0) SDL_PauseAudioDevice(device_, held ? 1 : 0);
 }

@@ -32,6 +32,10 @@ class AudioOut {
 
   // Queues the sound of game time from the last call up to `upTo`.
   void play(std::span<const ToneSegment> sound, GameTime upTo);
+  // The sound up to `at` is never played, and what is queued is dropped:
+  // the frames shown jump in game time (another run's, a playback fast
+  // forwarded).
+  void skipTo(GameTime at);
   // While the game time is frozen the device holds what it has queued.
   void hold(bool held);
   // Muted, the device plays silence; unmuted for the first time, it opens.

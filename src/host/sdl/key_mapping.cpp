@@ -123,10 +123,12 @@ struct CtrlCommand {
   SDL_Scancode sdl;
   HostCommand command;
 };
-constexpr std::array<CtrlCommand, 3> ctrlCommands{{
+constexpr std::array<CtrlCommand, 5> ctrlCommands{{
     {SDL_SCANCODE_UP, HostCommand::louder},
     {SDL_SCANCODE_DOWN, HostCommand::softer},
     {SDL_SCANCODE_M, HostCommand::toggleMute},
+    {SDL_SCANCODE_H, HostCommand::hall},
+    {SDL_SCANCODE_L, HostCommand::watchLast},
 }};
 
 }  // namespace
@@ -181,8 +183,9 @@ KeyPress KeyTranslator::press(int scancode, int modifiers, bool repeat) {
   if (held(modifiers, KMOD_CTRL) && !held(modifiers, KMOD_ALT)) {
     for (const CtrlCommand& ctrl : ctrlCommands) {
       if (ctrl.sdl != scancode) continue;
-      // Held, Ctrl+Up goes on turning the sound up; Ctrl+M does not flicker.
-      const bool repeats = ctrl.command != HostCommand::toggleMute;
+      // Held, Ctrl+Up goes on turning the sound up; the others do not
+      // flicker.
+      const bool repeats = ctrl.command == HostCommand::louder || ctrl.command == HostCommand::softer;
       return {{}, repeat && !repeats ? HostCommand::none : ctrl.command};
     }
   }

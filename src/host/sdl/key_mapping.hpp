@@ -6,7 +6,7 @@
 // come from the host's text input and so follow the player's keyboard layout;
 // the keys without a character, and Enter, Esc, Backspace and Tab, come from
 // the key presses. The window keeps Alt+Enter, F11, F12, Shift+F12 and Ctrl+Up,
-// Ctrl+Down and Ctrl+M for itself. Keys bound in the settings to one of the
+// Ctrl+Down, Ctrl+M, Ctrl+H and Ctrl+L for itself. Keys bound in the settings to one of the
 // game's keys type that key of the machine instead of their own.
 #include <map>
 #include <optional>
@@ -37,7 +37,7 @@ Bindings defaultBindings();
 std::optional<std::string> hostKeyName(std::string_view name);
 
 // What the window does with a key instead of typing it.
-enum class HostCommand { none, toggleFullScreen, screenshot, saveVideo, louder, softer, toggleMute };
+enum class HostCommand { none, toggleFullScreen, screenshot, saveVideo, louder, softer, toggleMute, hall, watchLast };
 
 struct KeyPress {
   std::string key;  // as pollKey returns it; empty when the press types nothing

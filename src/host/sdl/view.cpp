@@ -6,6 +6,7 @@
 
 #include "host/files/screen_dump.hpp"
 #include "host/files/screenshot.hpp"
+#include "host/present/hall_list.hpp"
 #include "host/present/notice_overlay.hpp"
 #include "host/present/scaler.hpp"
 #include "host/sdl/quiet_stderr.hpp"
@@ -172,17 +173,24 @@ void View::setTitle(const std::string& title) {
   title_ = title;
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
-void View::show(const Screen& screen, bool blinkOn, const std::string& notice) {
+void View::show(const Screen& screen, bool blinkOn, const std::string& notice, const HallView* hall) {
   settle();
   // Blinking shows only on the text screen.
   const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
-  if (!shown_ || screen.version() != version_ || blinks || notice != notice_) {
+  const bool hallChanged = (hall != nullptr) != hall_.has_value() || (hall != nullptr && *hall != *hall_);
+  if (!shown_ || screen.version() != version_ || blinks || notice != notice_ || hallChanged) {
     renderPicture(screen, blinkOn, *picture_);
     const Picture* uploaded = picture_.get();
-    if (!notice.empty()) {
+    if (!notice.empty() || hall != nullptr) {
       *noticed_ = *picture_;
+      if (hall != nullptr) drawHall(*hall, *noticed_);
       drawNotice(notice, *noticed_);
       uploaded = noticed_.get();
+    }
+    if (hall != nullptr) {
+      hall_ = *hall;
+    } else {
+      hall_.reset();
     }
     SDL_UpdateTexture(texture_.get(), nullptr, uploaded->data(), Screen::width * static_cast<int>(sizeof(Rgb)));
     shown_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The window and what it shows: the screen as a 320x200 texture, with the
-// host's notice over it, scaled sharp (nearest pixel) into the letterboxed
-// area of the window, redrawn only when the picture changed or the window
-// needs it. The window opens fully on the display's usable area, never
+// host's notice (and the hall of fame's list) over it, scaled sharp
+// (nearest pixel) into the letterboxed area of the window, redrawn only when
+// the picture changed or the window needs it. The window opens fully on the display's usable area, never
 // smaller than 320x240, and keeps track of where the player puts it.
 #include <SDL.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/present/colours.hpp"
+#include "host/present/hall_list.hpp"
 #include "host/present/scaler.hpp"
 #include "host/sdl/display_loss.hpp"
 #include "host/sdl/settings.hpp"
@@ -35,10 +36,14 @@ class View {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // Shows the screen as it stands with `notice` over it (empty: none);
-  // nothing is uploaded or presented when the picture is the one already
-  // shown and the window needs no redraw.
-  void show(const Screen& screen, bool blinkOn, const std::string& notice);
+  // Shows the screen as it stands with the hall of fame's list over it
+  // (null: none) and `notice` over both (empty: none); nothing is uploaded
+  // or presented when the picture is the one already shown and the window
+  // needs no redraw.
+  void show(const Screen& screen, bool blinkOn, const std::string& notice, const HallView* hall);
+  // The next picture shown is another run's: it is drawn whatever its
+  // screen's version.
+  void newRun() { shown_ = false; }
   // The window was exposed, resized or moved.
   void windowEvent(const SDL_WindowEvent& event);
   void toggleFullScreen();
@@ -79,6 +84,7 @@ class View {
   // The picture with the notice over it, as uploaded while there is one.
   std::unique_ptr<Picture> noticed_ = std::make_unique<Picture>();
   std::string notice_;
+  std::optional<HallView> hall_;
   bool shown_ = false;  // the picture holds something shown
   std::uint64_t version_ = 0;
   bool blinkOn_ = false;

@@ -21,6 +21,7 @@ constexpr int frozenWakeMs = 250;
 
 constexpr const char* arrowsNotice = "The arrow keys move the cannon too";
 constexpr const char* pausedNotice = "Paused \u2014 any key";
+constexpr const char* watchingNotice = "Watching \u2014 F: faster, Esc: leave";
 
 // While the program waits for something outside the game, the window wakes
 // this often to look again.
@@ -37,7 +38,9 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
       volume_(opened_.volume),
       keys_(opened_.bindings),
       videos_(options.videos),
-      pictures_(options.pictures) {
+      pictures_(options.pictures),
+      hall_(options.hall),
+      watching_(options.watching) {
   // SIGINT, SIGTERM and SIGHUP stop the run the same way with or without a
   // window (host/stop_signals.hpp), not as SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -51,19 +54,57 @@ WindowHost::WindowHost(const WindowOptions& options, bool replaying)
   if (!replaying_ && !settingsFile_.empty() && !std::filesystem::exists(settingsFile_, error) && !error) {
     notices_.showWhile(arrowsNotice, [this] { return !cannonMoved_; });
   }
+  if (watching_) notices_.showWhile(watchingNotice, [this] { return watching_; });
 }
+
+// A kept game played back in the window: its frames show as the game's do,
+// at the playback's speed; the player's keys go to no game, and the window's
+// own still work. The run ends when the player leaves it or the window
+// goes, and its last picture stays a while.
+class WindowHost::Playback final : public Host {
+ public:
+  explicit Playback(WindowHost& window) : window_(window) {}
+
+  FramesKept wants() const override { return FramesKept::soundAndPictures; }
+  void present(const Frame& frame) override { window_.present(frame); }
+  void typeKeys(Keyboard&) override { window_.typed_.clear(); }
+  void wait() override { window_.wait(); }
+  std::optional<HostEnd> ended() const override {
+    if (window_.stopping() || window_.leaving_) return HostEnd{End::close, {}};
+    return std::nullopt;
+  }
+  void tell(std::string_view line) override { window_.tell(line); }
+  void finish(const Frame& last, bool) override {
+    if (window_.stopping() || window_.leaving_) return;
+    window_.show(*last.screen, last.at);
+    window_.waitForKey(*last.screen, last.at);
+  }
+
+ private:
+  WindowHost& window_;
+};
 
 void WindowHost::present(const Frame& frame) {
   // The sound goes out first: it plays a little behind the queue already
   // there, and must be in it before that runs dry.
-  audio_->play(frame.sound, frame.at);
-  std::this_thread::sleep_until(pace_.wakeAt(frame.at, Pace::Clock::now()));
+  // Fast forwarded, a playback is silent.
+  if (speed_ != 1 || soundSkips_) {
+    audio_->skipTo(frame.at);
+    soundSkips_ = false;
+  } else {
+    audio_->play(frame.sound, frame.at);
+  }
+  std::this_thread::sleep_until(pace_.wakeAt(paced(frame.at), Pace::Clock::now()));
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
-  if (stopping()) return;
+  if (stopping() || leaving_) return;
+  watchIfAsked();
   if (frozen()) waitWhileFrozen(*frame.screen, frame.at);
   if (videos_ != nullptr) {
     if (std::string news = videos_->news(); !news.empty()) notify(std::move(news));
+  }
+  if (hall_ != nullptr) {
+    if (std::string news = hall_->news(); !news.empty()) notify(std::move(news));
   }
   show(*frame.screen, frame.at);
   shown_ = frame.screen;
@@ -99,21 +140,30 @@ void WindowHost::wait() {
   }
   if (shown_ && !stopping()) show(*shown_, shownAt_);
   // Game time stood still meanwhile, and goes on from where it stood.
-  pace_.anchor(shownAt_, Pace::Clock::now());
+  pace_.anchor(paced(shownAt_), Pace::Clock::now());
 }
 
 std::optional<HostEnd> WindowHost::ended() const {
   if (view_->displayLost()) return HostEnd{End::error, view_->whyLost()};
-  if (closed_) return HostEnd{End::close, {}};
+  if (closed_ || leaving_) return HostEnd{End::close, {}};
   return std::nullopt;
 }
 
 void WindowHost::show(const Screen& screen, GameTime now) {
   showTitle();
-  view_->show(screen, blinkOn(now), notices_.current(Notices::Clock::now()));
+  const HallView* list = list_ && !watching_ ? &*list_ : nullptr;
+  view_->show(screen, blinkOn(now), notices_.current(Notices::Clock::now()), list);
 }
 
-void WindowHost::showTitle() { view_->setTitle(frozen() ? "Varlok (paused)" : "Varlok"); }
+void WindowHost::showTitle() {
+  if (watching_) {
+    view_->setTitle("Varlok (watching)");
+  } else if (list_) {
+    view_->setTitle("Varlok (hall of fame)");
+  } else {
+    view_->setTitle(frozen() ? "Varlok (paused)" : "Varlok");
+  }
+}
 
 void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now) {
   audio_->hold(true);
@@ -125,20 +175,21 @@ void WindowHost::waitWhileFrozen(const Screen& screen, GameTime now) {
         handle(event);
       } while (SDL_PollEvent(&event));
     }
+    watchIfAsked();
   }
   audio_->hold(false);
   // Game time goes on from where it stood, without catching up.
-  pace_.anchor(now, Pace::Clock::now());
+  pace_.anchor(paced(now), Pace::Clock::now());
 }
 
 void WindowHost::finish(const Frame& last, bool lingers) {
   // A window the player closed goes at once, and one whose display went
   // away shows nothing more; otherwise the last picture shows while the
   // last of the sound plays out.
-  if (!closed_ && !view_->displayLost()) {
+  if (!closed_ && !leaving_ && !view_->displayLost()) {
     audio_->play(last.sound, last.at);
     show(*last.screen, last.at);
-    if (lingers) waitForKey(*last.screen, last.at);
+    if (lingers || watching_) waitForKey(*last.screen, last.at);
     audio_->drain();
   }
   saveSettings();
@@ -194,6 +245,18 @@ void WindowHost::obey(HostCommand command) {
     case HostCommand::toggleMute:
       mute_ = !mute_;
       break;
+    case HostCommand::hall:
+    case HostCommand::watchLast:
+      if (hall_ == nullptr || watching_) {
+        notify(hall_ == nullptr ? "No hall of fame in this window" : "Leave this game first (Esc)");
+      } else if (command == HostCommand::watchLast) {
+        watchLast_ = true;
+      } else if (list_) {
+        list_.reset();
+      } else {
+        list_ = hall_->top();
+      }
+      return;
     case HostCommand::none:
       return;
   }
@@ -244,6 +307,14 @@ bool WindowHost::handle(const SDL_Event& event) {
         obey(press.command);
         return false;
       }
+      if (watching_) {
+        if (!repeat) watchKey(key.scancode);
+        return !repeat;
+      }
+      if (list_) {
+        listKey(key.scancode);
+        return false;
+      }
       if (!press.key.empty()) typed_.push_back(press.key);
       return !repeat;
     }
@@ -253,6 +324,7 @@ bool WindowHost::handle(const SDL_Event& event) {
       view_->systemEvent(*event.syswm.msg);
       break;
     case SDL_TEXTINPUT:
+      if (watching_ || list_) break;
       for (std::string& typed : keys_.text(event.text.text)) typed_.push_back(std::move(typed));
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -271,6 +343,75 @@ bool WindowHost::handle(const SDL_Event& event) {
       break;
   }
   return false;
+}
+
+void WindowHost::listKey(int scancode) {
+  HallView& list = *list_;
+  const bool any = !list.rows.empty();
+  switch (scancode) {
+    case SDL_SCANCODE_UP:
+      if (list.marked > 0) --list.marked;
+      break;
+    case SDL_SCANCODE_DOWN:
+      if (list.marked + 1 < list.rows.size()) ++list.marked;
+      break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (any) toWatch_ = list.rows[list.marked].id;
+      break;
+    case SDL_SCANCODE_S:
+      if (any) notify(hall_->save(list.rows[list.marked].id));
+      break;
+    case SDL_SCANCODE_ESCAPE:
+      list_.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::watchKey(int scancode) {
+  if (scancode == SDL_SCANCODE_ESCAPE) {
+    leaving_ = true;
+  } else if (scancode == SDL_SCANCODE_F) {
+    // The pace goes on from the frame shown, at the new speed.
+    speedFrom_ = {shownAt_, paced(shownAt_)};
+    speed_ = speed_ == 16 ? 1 : speed_ * 4;
+    notify(speed_ == 1 ? "Normal speed" : "Fast forward x" + std::to_string(speed_));
+  }
+}
+
+void WindowHost::watchIfAsked() {
+  if (!toWatch_ && !watchLast_) return;
+  const std::optional<std::int64_t> chosen = std::exchange(toWatch_, std::nullopt);
+  watchLast_ = false;
+  // The playback is a run of its own, with its own game time and sound; the
+  // game stands where it stood until it is over.
+  const Pace gamePace = pace_;
+  const std::shared_ptr<const Screen> gameShown = shown_;
+  const GameTime gameAt = shownAt_;
+  watching_ = true;
+  soundSkips_ = true;
+  pace_ = Pace{};
+  speedFrom_ = {};
+  view_->newRun();
+  audio_->hold(false);
+  notices_.showWhile(watchingNotice, [this] { return watching_; });
+  Playback screen(*this);
+  const std::string failure = chosen ? hall_->watch(*chosen, screen) : hall_->watchLast(screen);
+  watching_ = false;
+  leaving_ = false;
+  speed_ = 1;
+  speedFrom_ = {};
+  pace_ = gamePace;
+  shown_ = gameShown;
+  shownAt_ = gameAt;
+  typed_.clear();
+  view_->newRun();
+  audio_->skipTo(gameAt);
+  audio_->hold(frozen());
+  if (!failure.empty()) tell("varlok: " + failure);
+  pace_.anchor(paced(gameAt), Pace::Clock::now());
 }
 
 std::unique_ptr<Host> openWindow(const WindowOptions& options, bool replaying) {

@@ -53,7 +53,9 @@ class WindowHost final : public Host {
   // wait at the end).
   bool handle(const SDL_Event& event);
   void obey(HostCommand command);
-  bool frozen() const { return minimised_ || (hadFocus_ && !focused_); }
+  // Game time stands still: the window is out of sight, or the hall's
+  // list is open over the game.
+  bool frozen() const { return minimised_ || (hadFocus_ && !focused_) || (list_ && !watching_); }
   bool stopping() const { return closed_ || (stop_ != nullptr && *stop_) || view_->displayLost(); }
   void showTitle();
   // The screen as it stands, with the notice of the moment over it.
@@ -63,7 +65,16 @@ class WindowHost final : public Host {
   void waitWhileFrozen(const Screen& screen, GameTime now);
   void waitForKey(const Screen& screen, GameTime now);
   void saveSettings();
+  // The game time the pace follows: a playback fast forwarded runs ahead
+  // of real time by its speed.
+  GameTime paced(GameTime at) const { return speedFrom_.paced + (at - speedFrom_.game) / speed_; }
+  // A key while the hall's list is open, or while a playback shows.
+  void listKey(int scancode);
+  void watchKey(int scancode);
+  // Plays the game chosen in the list, or the last one, if one was.
+  void watchIfAsked();
 
+  class Playback;
   bool replaying_;
   const std::atomic<bool>* stop_;
   // The keys that arrived since the last step.
@@ -87,6 +98,18 @@ class WindowHost final : public Host {
   bool hadFocus_ = false;
   bool focused_ = false;
   bool closed_ = false;
+  GameHall* hall_;
+  std::optional<HallView> list_;         // open over the picture
+  std::optional<std::int64_t> toWatch_;  // chosen in the list
+  bool watchLast_ = false;               // Ctrl+L
+  bool watching_;                        // the run shown is a playback
+  bool leaving_ = false;                 // the player left the playback
+  bool soundSkips_ = false;              // the next frame's sound is another run's
+  int speed_ = 1;                        // a playback's: 1, 4 or 16
+  struct {
+    GameTime game = 0;
+    GameTime paced = 0;
+  } speedFrom_;               // where the speed last changed
   bool cannonMoved_ = false;  // by the player, in this run
   bool paused_ = false;       // the game waits in its pause for any key
   Notices notices_;
