@@ -16,7 +16,6 @@
 #include "run/progress.hpp"
 
 namespace varlok {
-namespace {
 
 KeyScript loadKeyScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,6 +29,8 @@ KeyScript loadKeyScript(const std::string& path) {
     throw RunError(error.what());
   }
 }
+
+namespace {
 
 // Which file a name stands for: an existing one by its device and inode,
 // whatever the links and spellings that lead to it; one still to be made by

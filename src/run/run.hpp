@@ -26,6 +26,9 @@ namespace varlok {
 class Output;
 class Progress;
 
+// A key script file read within its bounds; throws RunError naming it.
+KeyScript loadKeyScript(const std::string& path);
+
 class Run {
  public:
   // Refuses two roles on one file, reads the key script and makes every
