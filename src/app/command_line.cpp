@@ -22,6 +22,8 @@ constexpr WindowKey windowKeys[] = {
     {"Shift+F12", "save the game so far as a video varlok-NNNN.mp4"},
     {"Ctrl+Up, Ctrl+Down", "sound louder, softer"},
     {"Ctrl+M", "sound off and on"},
+    {"Ctrl+H", "the hall of fame: your best ten games, to watch (Enter) or save as a key script (S)"},
+    {"Ctrl+L", "watch your last game"},
 };
 
 // One line of the keys: the keys, what they do, and a pad's way to it.
@@ -85,6 +87,8 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       o.run.seconds = static_cast<int>(wholeNumber(option, text, 0, 59));
     } else if (option == "--keys") {
       o.run.keys = value();
+    } else if (option == "--watch") {
+      o.watch = value();
     } else if (option == "--record") {
       o.run.record = value();
     } else if (option == "--trace") {
@@ -135,6 +139,20 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
   if (o.userHiscore && !o.run.hiscore.empty()) {
     throw CommandLineError("--hiscore and --user-hiscore name two high-score files; give one");
   }
+  if (!o.watch.empty()) {
+    // A game watched is shown in a window from its own script, and leaves
+    // nothing of its own but a picture of its end.
+    for (const auto& [given, other] : {std::pair{o.headless, "--headless"},
+                                       {!o.run.keys.empty(), "--keys"},
+                                       {!o.run.record.empty(), "--record"},
+                                       {!o.run.trace.empty(), "--trace"},
+                                       {!o.run.wav.empty(), "--wav"},
+                                       {!o.run.video.empty(), "--video"},
+                                       {o.run.seconds.has_value(), "--seconds"},
+                                       {o.run.maxPolls.has_value(), "--max-polls"}}) {
+      if (given) throw CommandLineError(std::string("--watch plays its key script in a window, without ") + other);
+    }
+  }
   if (o.headless && !o.run.maxPolls) o.run.maxPolls = headlessMaxPolls;
   return o;
 }
@@ -170,6 +188,8 @@ std::string usage() {
       "  --headless          no window and no sound device; game time runs at full speed\n"
       "  --seconds SS        the seconds (00-59) read from the clock at start-up, which seed the random numbers\n"
       "  --keys FILE         type the keys of a key script in at the polls it names (a demo in a window)\n"
+      "  --watch FILE        watch the game a key script holds (its last game) in a window, fast forward\n"
+      "                      with F, leave with Esc; no file of yours is written\n"
       "  --record FILE       write this run's keys as a key script\n"
       "  --trace FILE        write the state trace (JSON Lines; compressed when FILE ends in .gz)\n"
       "  --max-polls N       end the run after N keyboard polls (headless default 10000000)\n"

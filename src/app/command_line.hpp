@@ -22,6 +22,8 @@ struct Options {
   // instead of the current folder (the menu entry's way).
   bool userFolders = false;
   bool headless = false;
+  // The key script to watch (--watch), or empty.
+  std::string watch;
   bool help = false;
   bool version = false;
   // Where Shift+F12 puts its videos, and whether they show the whole run

@@ -2,7 +2,9 @@
 // or headless.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,11 @@
 #include "app/run_slices.hpp"
 #endif
 #include "app/stop_signals.hpp"
+#include "game/high_score.hpp"
+#include "hall/hall_store.hpp"
+#include "hall/playback.hpp"
+#include "hall/player_hall.hpp"
+#include "host/files/user_folders.hpp"
 #include "host/files/video/video_writer.hpp"
 #include "host/window.hpp"
 #include "run/run.hpp"
@@ -27,6 +34,21 @@ class HeadlessHost final : public varlok::NullHost {
  public:
   void tell(std::string_view line) override { std::cerr << line << '\n'; }
 };
+
+// --watch: the key script's last game, against the starting bytes it
+// carries, or else the player's high score as it stands, read and never
+// written.
+varlok::RunDescription watched(const varlok::Options& options) {
+  using namespace varlok;
+  KeyScript script = loadKeyScript(options.watch);
+  if (script.hiscore.empty()) {
+    std::ifstream file(options.run.hiscore.empty() ? hiscoreName : options.run.hiscore, std::ios::binary);
+    script.hiscore.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  RunDescription run = playbackOf(std::move(script), headlessMaxPolls);
+  run.dumpScreen = options.run.dumpScreen;
+  return run;
+}
 
 }  // namespace
 
@@ -60,9 +82,31 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (!options.watch.empty()) {
+    try {
+      options.run = watched(options);
+    } catch (const RunError& error) {
+      std::cerr << "varlok: " << error.what() << '\n';
+      return 2;
+    } catch (const PlaybackError& error) {
+      std::cerr << "varlok: " << options.watch << ": " << error.what() << '\n';
+      return 2;
+    }
+    options.window.watching = true;
+  }
+  // Every game the player finishes in a window is kept in the hall of fame;
+  // one watched is not.
+  std::optional<PlayerHall> hall;
+  if (!options.headless && options.watch.empty() && keepsHall()) {
+    if (const std::filesystem::path folder = userDataFolder(); !folder.empty()) {
+      options.window.hall = &hall.emplace(folder / hallName, VARLOK_VERSION, options.videos);
+    } else {
+      std::cerr << "varlok: no hall of fame: neither XDG_DATA_HOME nor HOME names a folder\n";
+    }
+  }
   // Shift+F12 in a window replays the game so far into a video.
   const bool savesVideos = !options.headless && writesVideo();
-  options.run.keepsItsStart = savesVideos;
+  options.run.keepsItsStart = savesVideos || hall.has_value();
   // Caught for the whole process, before any thread starts, and heeded by
   // the run at its next step.
   auto signals = std::make_unique<StopSignals>();
@@ -87,6 +131,7 @@ int main(int argc, char** argv) {
       run->begin(*window);
       while (run->advance(signals->stop())) {
         if (videos) videos->stepped();
+        if (hall && !run->replaying()) hall->stepped(*run);
       }
       status = run->finish();
     }
