@@ -8,11 +8,11 @@
 set -euo pipefail
 
 # The compiler and CMake, SDL2 for the window, its sound and pads, libpng for
-# screenshots, Xlib for the window's display, and help2man, which the build
-# makes the manual page with.
+# screenshots, Xlib for the window's display, SQLite for the hall of fame,
+# and help2man, which the build makes the manual page with.
 play=(
   cmake g++ make pkg-config
-  libsdl2-dev libpng-dev libx11-dev help2man
+  libsdl2-dev libpng-dev libx11-dev libsqlite3-dev help2man
 )
 # Videos, WAV files and compressed traces; the tests, under Xvfb with a window
 # manager; the package's checks; the sanitizers, Valgrind; the Python module;
@@ -27,7 +27,7 @@ rest=(
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
   emscripten nodejs chromium
-  libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev postgresql wrk
+  libcpp-httplib-dev libpqxx-dev nlohmann-json3-dev postgresql wrk
   retroarch-dev retroarch
 )
 
