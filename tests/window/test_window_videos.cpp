@@ -80,7 +80,10 @@ TEST_F(WindowVideos, ShiftF12SavesTheGameSoFar) {
   const unsigned long window = test::findWindow(x.display());
   ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
   ASSERT_TRUE(playBegins(window));
-  test::xdotool(x.display(), "key --delay 200 Delete Delete space Insert space shift+F12 shift+F12");
+  test::xdotool(x.display(), "key --delay 200 Delete Delete space Insert space");
+  // The second press while the first video is being made, however short the
+  // game so far and however busy the machine.
+  test::xdotool(x.display(), "key --delay 0 shift+F12 shift+F12");
   ASSERT_TRUE(test::waitUntil(60s, [&] { return !savedIn(readText(dir.file("window.err"))).name.empty(); }))
       << readText(dir.file("window.err"));
   ASSERT_TRUE(exitTyped(game));
