@@ -1,5 +1,7 @@
 #include "agent/episode.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "game/high_score.hpp"
@@ -37,9 +39,14 @@ std::string_view keyOf(Action action) {
 }
 
 Episode::Episode(const EpisodeStart& start, Trace* trace)
-    : trace_(trace), seconds_(checkedSeconds(start.seconds)), playsOn_(start.playsOn) {
+    : hiscore_(start.hiscore), trace_(trace), seconds_(checkedSeconds(start.seconds)), playsOn_(start.playsOn) {
   machine_.setSeconds(seconds_);
-  machine_.holdFileInMemory(hiscoreName, start.hiscore);
+  std::vector<std::uint8_t> firstBlock;
+  if (hiscore_) {
+    const auto size = std::min<std::size_t>(hiscore_->size(), RecordFile::blockSize);
+    firstBlock.assign(hiscore_->begin(), hiscore_->begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  machine_.holdFileInMemory(hiscoreName, std::move(firstBlock));
   Keyboard& keyboard = machine_.keyboard();
   keyboard.startRecording();
   // The colour question and the start prompt take them at the first two polls.
@@ -69,8 +76,14 @@ StepResult Episode::play(std::string_view key) {
   // Nothing polls between the start of a player phase and its own poll.
   if (!key.empty()) machine_.keyboard().type(std::string(key));
   const float before = state_.score;
+  const int gunsBefore = state_.guns;
+  const float bonusBefore = state_.nextBonus;
   StepResult result;
   stepProgram();
+  // Each extra gun raises the next bonus by 50000; the rest of the change
+  // in guns is cannons lost.
+  const auto extraGuns = static_cast<int>(std::lround((state_.nextBonus - bonusBefore) / 50000.0f));
+  result.gunsLost = gunsBefore + extraGuns - state_.guns;
   if (state_.place.stop == Stop::gameOver) {
     // Game over up to its key wait; the file in memory is never busy.
     result.gameOver = true;
@@ -100,9 +113,17 @@ StepResult Episode::play(std::string_view key) {
   return result;
 }
 
-const std::vector<std::uint8_t>& Episode::hiscore() const { return machine_.fileInMemory(hiscoreName); }
+std::vector<std::uint8_t> Episode::hiscore() const {
+  std::vector<std::uint8_t> bytes = machine_.fileInMemory(hiscoreName);
+  if (hiscore_ && hiscore_->size() > bytes.size()) {
+    bytes.insert(bytes.end(), hiscore_->begin() + static_cast<std::ptrdiff_t>(bytes.size()), hiscore_->end());
+  }
+  return bytes;
+}
 
-void Episode::observe(std::span<double, observationSize> out) const { varlok::observe(machine_, state_, out); }
+void Episode::observe(StateFields fields, std::span<float> out) const {
+  varlok::observe(machine_, state_, fields, out);
+}
 
 KeyScript Episode::keyScript() const {
   KeyScript script{.seconds = seconds_, .keys = KeyList(machine_.keyboard().recording())};
