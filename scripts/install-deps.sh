@@ -15,7 +15,8 @@ play=(
   libsdl2-dev libpng-dev libx11-dev help2man
 )
 # Videos, WAV files and compressed traces; the tests, under Xvfb with a window
-# manager; the package's checks; the sanitizers, Valgrind; the Python module;
+# manager; the package's checks; the sanitizers, Valgrind; the Python module
+# and its wheel (pip wheel in a virtual environment);
 # the browser build and its tests.
 rest=(
   python3 libsndfile1-dev zlib1g-dev
@@ -25,6 +26,7 @@ rest=(
   dpkg-dev man-db desktop-file-utils appstream gzip
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
+  python3-venv python3-setuptools python3-wheel python3-pip
   emscripten nodejs chromium
   libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev postgresql wrk
 )

@@ -205,3 +205,10 @@ def test_a_large_high_score_file_is_shared_by_a_batch():
     """)
     grown = int(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout)
     assert grown < 150, f"{grown} MB more for the batch"
+
+
+def test_without_numpy_the_import_fails_at_once_saying_so():
+    out = subprocess.run([sys.executable, "-c", "import sys; sys.modules['numpy'] = None; import varlok"],
+                         capture_output=True, text=True)
+    assert out.returncode == 1
+    assert out.stderr.splitlines()[-1].startswith(f"ImportError: varlok needs NumPy, which {sys.executable} cannot")
