@@ -49,8 +49,8 @@ def env_steps(options, actions, steps):
     return steps / (time.process_time() - cpu), steps / (time.perf_counter() - wall)
 
 
-def vector_steps(n, actions, steps):
-    batch = varlok.VectorEnv(n)
+def vector_steps(n, actions, steps, options={}):
+    batch = varlok.VectorEnv(n, **options)
     batch.reset(seed=0)
     rows = np.array(actions[: 0x10000 // n * n]).reshape(-1, n)
     calls = steps // n
@@ -91,16 +91,17 @@ def main():
 
     base = floor(args.floor)
     print(f"headless floor:               {base:12,.0f} player phases/s")
-    single = None
+    single = {}
     for name, options in OBSERVATIONS.items():
         steps = STEPS if name == "state" else STEPS // 20
         cpu, wall = env_steps(options, actions, steps)
-        single = single or wall
+        single[name] = wall
         print(f"Env, {name + ':':26}{cpu:12,.0f} steps/s CPU ({cpu / base:.3f} of the floor), {wall:,.0f} wall")
-    for n in (2, 16):
-        rate, threads = vector_steps(n, actions, STEPS)
-        print(f"VectorEnv({n}), {threads} threads: {rate:12,.0f} steps/s wall ({rate / base:.2f} of the floor, "
-              f"{rate / single:.2f} of one Env)")
+    for n, name in ((2, "state"), (16, "state"), (2, "grayscale 84x84")):
+        steps = STEPS if name == "state" else STEPS // 20
+        rate, threads = vector_steps(n, actions, steps, OBSERVATIONS[name])
+        print(f"VectorEnv({n}), {name}, {threads} threads: {rate:10,.0f} steps/s wall ({rate / base:.2f} of the "
+              f"floor, {rate / single[name]:.2f} of one Env)")
     dumped, loaded, size = snapshot_pickling()
     print(f"pickling a snapshot:          {dumped * 1e6:12,.1f} µs, {size:,} bytes; unpickling {loaded * 1e6:,.1f} µs")
     print(f"on {os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
