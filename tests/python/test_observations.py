@@ -16,7 +16,9 @@ import varlok
 
 BINARY = os.environ.get("VARLOK_BINARY")
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
+writes, sys.dont_write_bytecode = sys.dont_write_bytecode, True  # nothing written beside the example
 from bot import choose  # noqa: E402  the example bot plays long enough for the first waves
+sys.dont_write_bytecode = writes
 
 
 def read_png(path):
