@@ -12,12 +12,12 @@ function(varlok_target target)
       target_compile_options(${target} PUBLIC -msse2 -mfpmath=sse)
     endif()
   endif()
-  # The game ends a run by throwing, which Emscripten leaves out unless asked.
-  # JavaScript's exceptions, which the page's ASYNCIFY needs; WebAssembly's
-  # own made the Node.js program no faster (slower, in Node.js 20).
+  # The game's path throws nothing; only a run's set-up reports a bad option,
+  # key script or file by throwing. WebAssembly's own exceptions catch those
+  # at no cost to the rest, where JavaScript's would wrap every call.
   if(EMSCRIPTEN)
-    target_compile_options(${target} PUBLIC -fexceptions)
-    target_link_options(${target} PUBLIC -fexceptions)
+    target_compile_options(${target} PUBLIC -fwasm-exceptions)
+    target_link_options(${target} PUBLIC -fwasm-exceptions)
   endif()
   if(VARLOK_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARLOK_TESTS=ON -DVARLOK_BENCHMARKS=ON \
-  -DVARLOK_PYTHON=ON > /dev/null
+cmake --preset ci > /dev/null
 scripts/quietly cmake --build build -j"$(nproc)"
 scripts/run-tests build
 # The browser build: the corpus through its Node.js program, then the page in

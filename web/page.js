@@ -169,6 +169,7 @@
       running = true;
       canvas.focus();
       Module.callMain(Module.arguments);
+      startStepping();
     },
     page: {
       show(pixels) {
@@ -202,8 +203,8 @@
       storageLock(take) {
         if (!take) {
           storage.state = 'saving';
-          syncStorage(false).catch((error) => {
-            console.warn('saving the high score failed: ' + error);
+          syncStorage(false).catch(() => {
+            tell('This browser did not let the page keep the high score: it counts until the page is closed.');
           }).finally(() => {
             if (storage.release) storage.release();
             storage.release = null;
@@ -255,6 +256,25 @@
       if (address.has(name)) args.push('--' + name, address.get(name));
     }
     Module.arguments = args;
+  }
+
+  // The program steps at every animation frame. A browser gives none to a
+  // page out of sight (the game stands still there anyway), and few to one
+  // behind another window: a timer keeps such a page going.
+  let lastAnimated = 0;
+  function step() {
+    lastAnimated = performance.now();
+    return running && Module._varlok_animate() !== 0;
+  }
+  function animate() {
+    if (step()) requestAnimationFrame(animate);
+  }
+  function startStepping() {
+    animate();
+    const starved = setInterval(() => {
+      if (!running) clearInterval(starved);
+      else if (performance.now() - lastAnimated > 100) step();
+    }, 50);
   }
 
   if (typeof WebAssembly !== 'object') {

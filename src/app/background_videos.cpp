@@ -24,6 +24,10 @@ BackgroundVideos::~BackgroundVideos() {
 
 std::string BackgroundVideos::save() {
   if (busy_) return "still saving " + making_;
+  // Made when first needed, as the screenshots' folder is; a folder that
+  // cannot be made shows as a name that cannot be written.
+  std::error_code ignored;
+  std::filesystem::create_directories(folder_, ignored);
   const auto path = nextNumberedName(folder_, ".mp4");
   if (!path) return "no video: varlok-0001.mp4 to varlok-9999.mp4 are all taken";
   if (rendering_.joinable()) rendering_.join();

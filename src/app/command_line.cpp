@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "game/high_score.hpp"
+#include "host/files/user_folders.hpp"
 #include "host/game_keys.hpp"
 
 namespace varlok {
@@ -133,6 +135,27 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
   }
   if (o.headless && !o.run.maxPolls) o.run.maxPolls = headlessMaxPolls;
   return o;
+}
+
+void findUserFiles(Options& o) {
+  if (o.userHiscore) {
+    const std::filesystem::path folder = userDataFolder();
+    if (folder.empty()) throw CommandLineError("--user-hiscore: neither XDG_DATA_HOME nor HOME names a folder");
+    o.folders.push_back(folder);
+    o.run.hiscore = (folder / hiscoreName).string();
+  }
+  // A window keeps its settings; a headless run never touches them.
+  if (!o.headless) {
+    if (const std::filesystem::path folder = userConfigFolder(); !folder.empty()) {
+      o.window.settings = folder / "varlok.conf";
+    }
+  }
+  // Screenshots and videos go where the user looks for them, or else into
+  // the current folder.
+  if (o.userFolders) {
+    o.window.pictures = userMediaFolder("PICTURES", "Pictures");
+    o.videos = userMediaFolder("VIDEOS", "Videos");
+  }
 }
 
 std::string usage() {

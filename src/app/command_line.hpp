@@ -1,10 +1,12 @@
 #pragma once
 // The command line: the host's options; the game itself has none.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/window.hpp"
 #include "run/run.hpp"
@@ -22,6 +24,11 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
+  // Where Shift+F12 puts its videos.
+  std::filesystem::path videos = ".";
+  // The folders the options name that must exist before the run starts
+  // (the high score's).
+  std::vector<std::filesystem::path> folders;
 };
 
 // A bad command line; what() is one line naming the option.
@@ -30,6 +37,12 @@ struct CommandLineError : std::runtime_error {
 };
 
 Options parseCommandLine(std::span<const std::string_view> arguments);
+
+// The files of the user's that the options name, found where the desktop
+// keeps them: the high score with --user-hiscore, the window's settings,
+// and with --user-folders the Pictures and Videos folders. Throws
+// CommandLineError when they name a folder that cannot be found.
+void findUserFiles(Options& options);
 
 // The text of --help.
 std::string usage();

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,10 @@
 
 #include "app/background_videos.hpp"
 #include "app/command_line.hpp"
+#ifdef __EMSCRIPTEN__
+#include "app/run_slices.hpp"
+#endif
 #include "app/stop_signals.hpp"
-#include "host/files/user_folders.hpp"
 #include "host/files/video/video_writer.hpp"
 #include "host/window.hpp"
 #include "run/run.hpp"
@@ -45,56 +48,40 @@ int main(int argc, char** argv) {
     std::cout << "varlok " << VARLOK_VERSION << '\n';
     return 0;
   }
-  if (options.userHiscore) {
-    const std::filesystem::path folder = userDataFolder();
-    std::error_code error;
-    if (folder.empty()) {
-      std::cerr << "varlok: --user-hiscore: neither XDG_DATA_HOME nor HOME names a folder\n";
-      return 2;
-    }
-    if (std::filesystem::create_directories(folder, error); error) {
+  try {
+    findUserFiles(options);
+  } catch (const CommandLineError& error) {
+    std::cerr << "varlok: " << error.what() << '\n';
+    return 2;
+  }
+  for (const std::filesystem::path& folder : options.folders) {
+    if (std::error_code error; std::filesystem::create_directories(folder, error), error) {
       std::cerr << "varlok: cannot make the folder " << folder.string() << ": " << error.message() << '\n';
       return 1;
     }
-    options.run.hiscore = (folder / "HISCORE").string();
-  }
-  // A window keeps its settings; a headless run never touches them.
-  if (!options.headless) {
-    if (const std::filesystem::path folder = userConfigFolder(); !folder.empty()) {
-      options.window.settings = folder / "varlok.conf";
-    }
-  }
-  // Screenshots and videos go where the user looks for them, or else into
-  // the current folder.
-  std::filesystem::path videosFolder = ".";
-  if (options.userFolders) {
-    options.window.pictures = userMediaFolder("PICTURES", "Pictures");
-    videosFolder = userMediaFolder("VIDEOS", "Videos");
   }
   // Shift+F12 in a window replays the game so far into a video.
   const bool savesVideos = !options.headless && writesVideo();
-  if (savesVideos && options.userFolders) {
-    // Made for the videos as the screenshots make theirs; a video that
-    // cannot be written says why.
-    std::error_code ignored;
-    std::filesystem::create_directories(videosFolder, ignored);
-  }
   options.run.keepsItsStart = savesVideos;
   // Caught for the whole process, before any thread starts, and heeded by
   // the run at its next step.
-  const StopSignals signals;
-  options.window.stop = &signals.stop();
+  auto signals = std::make_unique<StopSignals>();
+  options.window.stop = &signals->stop();
   int status = 0;
   try {
-    Run run(std::move(options.run));
+    auto run = std::make_unique<Run>(std::move(options.run));
     if (options.headless) {
+#ifdef __EMSCRIPTEN__
+      playInSlices(std::move(run), std::make_unique<HeadlessHost>(), std::move(signals));
+#else
       HeadlessHost nothingShown;
-      status = run.play(nothingShown, signals.stop());
+      status = run->play(nothingShown, signals->stop());
+#endif
     } else {
       std::optional<BackgroundVideos> videos;
-      if (savesVideos) options.window.videos = &videos.emplace(run, videosFolder);
-      const auto window = openWindow(options.window, run.replaying());
-      status = run.play(*window, signals.stop());
+      if (savesVideos) options.window.videos = &videos.emplace(*run, options.videos);
+      const auto window = openWindow(options.window, run->replaying());
+      status = run->play(*window, signals->stop());
     }
   } catch (const RunError& error) {
     std::cerr << "varlok: " << error.what() << '\n';
@@ -106,7 +93,8 @@ int main(int argc, char** argv) {
   // A run a signal stopped closed its files as at any other end, and then
   // ends by that signal, so that whoever started it (a shell, make, a
   // script) knows it was stopped before the end it was asked for.
-  if (const int stoppedBy = signals.arrived(); stoppedBy != 0 && status == 0) {
+  if (const int stoppedBy = signals->arrived(); stoppedBy != 0 && status == 0) {
+    signals.reset();
     std::signal(stoppedBy, SIG_DFL);
     std::raise(stoppedBy);
   }

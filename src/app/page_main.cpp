@@ -1,10 +1,10 @@
 // The web page's program: plays the run its address describes (the page
 // hands its ?keys=, ?max-polls= and ?seconds= over as the command line's
-// options) in the page host, stepped from the browser's animation frames,
+// options) in the page host, stepped from the browser's animation frames
+// (varlok_animate),
 // keeping the high score in the browser's storage, the trace for
 // window.varlok.trace() and a recording for the share button.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <atomic>
 #include <exception>
@@ -34,6 +34,7 @@ struct Page {
   std::unique_ptr<varlok::Run> run;
   std::unique_ptr<varlok::PageHost> host;
   std::atomic<bool> stop{false};
+  bool done = false;
 };
 
 Page& page() {
@@ -41,27 +42,32 @@ Page& page() {
   return thePage;
 }
 
-// At every animation frame: what is due shows, and the run steps on until
-// it has made frames beyond now.
-EM_BOOL animationFrame(double, void*) {
+}  // namespace
+
+extern "C" {
+
+// At every animation frame (web/page.js): what is due shows, and the run
+// steps on until it has made frames beyond now. Returns 0 once the run has
+// ended.
+EMSCRIPTEN_KEEPALIVE int varlok_animate() {
   using namespace varlok;
   Page& p = page();
+  if (!p.run || p.done) return 0;
+  if (!p.host->goesOn()) return 1;
   while (p.host->catchUp()) {
     const bool goesOn = p.run->advance(p.stop);
     p.trace.stopped(p.run->machine(), p.run->state());
     if (!goesOn) {
+      p.done = true;
       const int status = p.run->finish();
       p.trace.runEnds(p.run->machine(), p.run->state(), p.run->end().why, p.run->end().message);
       pageDone(status);
-      return EM_FALSE;
+      return 0;
     }
   }
-  return EM_TRUE;
+  p.host->draw();
+  return 1;
 }
-
-}  // namespace
-
-extern "C" {
 
 // The 64,000 colour numbers of the screen as last shown, in a .pgm dump's
 // order; null before the first frame.
@@ -107,6 +113,5 @@ int main(int argc, char** argv) {
     pageFailed(error.what());
     return 2;
   }
-  emscripten_request_animation_frame_loop(animationFrame, nullptr);
   return 0;
 }

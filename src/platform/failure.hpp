@@ -3,7 +3,9 @@
 // ends the run with the machine's own message, which the machine prints where
 // the cursor stands. Refusals are values, never exceptions, so the game's
 // path needs no exception support in any build.
+#include <concepts>
 #include <string>
+#include <type_traits>
 
 namespace varlok {
 
@@ -26,5 +28,9 @@ struct MachineFailure {
   std::string detail;
   bool operator==(const MachineFailure&) const = default;
 };
+
+template <class Archive, class Failure>
+requires std::same_as<std::remove_const_t<Failure>, MachineFailure>
+void transfer(Archive& a, Failure& f) { a(f.message), a(f.detail); }
 
 }  // namespace varlok

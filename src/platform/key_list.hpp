@@ -3,12 +3,14 @@
 // a long script costs a few bytes a key: the poll as its distance from the
 // one before, seven bits a byte, then the key's one or two bytes (a key of
 // two starts with character 0). Read from the first key to the last.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace varlok {
@@ -19,6 +21,10 @@ struct KeyEvent {
   std::string key;  // as pollKey returns it
   bool operator==(const KeyEvent&) const = default;
 };
+
+template <class Archive, class Event>
+requires std::same_as<std::remove_const_t<Event>, KeyEvent>
+void transfer(Archive& a, Event& e) { a(e.poll), a(e.key); }
 
 class KeyList {
  public:

@@ -2,10 +2,13 @@
 // The keyboard: a 15-key type-ahead buffer, the poll counter, the keys a
 // replay types in at given polls, and the recording of the keys a run was
 // given. A key is what pollKey returns (platform/keys.hpp).
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/key_list.hpp"
@@ -37,6 +40,23 @@ class Keyboard {
   std::size_t waiting() const { return buffer_.size(); }
   // The recording so far: the keys with the poll before which each arrived.
   const std::vector<KeyEvent>& recording() const { return recording_; }
+
+  // The keyboard as a snapshot carries it: the waiting keys and the polls,
+  // with the recording or only its length (a host that keeps the recording
+  // itself cuts it back to that). The keys of a replay stay the machine's.
+  template <class Archive, class Self>
+  requires std::same_as<std::remove_const_t<Self>, Keyboard>
+  friend void transfer(Archive& a, Self& s, bool withRecording) {
+    a(s.buffer_), a(s.polls_), a(s.maxPolls_), a(s.recording_on_), a(s.unrecordedWaiting_);
+    std::uint64_t recorded = s.recording_.size();
+    a(recorded);
+    if (withRecording) {
+      a(s.recording_);
+    } else if constexpr (!std::is_const_v<Self>) {
+      if (recorded > s.recording_.size()) a.fail();
+      s.recording_.resize(std::min<std::size_t>(recorded, s.recording_.size()));
+    }
+  }
 
  private:
   std::deque<std::string> buffer_;

@@ -50,6 +50,61 @@ void Machine::fail(Refusal message, std::string detail) {
   screen_.printText(message, true);
 }
 
+// Snapshots --------------------------------------------------------------
+
+namespace {
+
+// Which file is open under a number, as a snapshot names it.
+struct OpenName {
+  std::string name;
+  int recordLength = 0;
+};
+
+template <class Archive, class Open>
+requires std::same_as<std::remove_const_t<Open>, OpenName>
+void transfer(Archive& a, Open& open) { a(open.name), a(open.recordLength); }
+
+}  // namespace
+
+void Machine::save(ByteWriter& out, bool withRecording) const {
+  out(now_), out(frame_), out(nextFrame_), out(screen_), out(speaker_), out(music_);
+  transfer(out, keyboard_, withRecording);
+  out(end_), out(failure_), out(secondsRead_), out(memoryFiles_);
+  std::map<int, OpenName> open;
+  for (const auto& [number, file] : files_) open[number] = {file.name, file.recordLength};
+  out(open);
+}
+
+bool Machine::load(ByteReader& in, bool withRecording) {
+  Machine loaded = *this;
+  in(loaded.now_), in(loaded.frame_), in(loaded.nextFrame_), in(loaded.screen_), in(loaded.speaker_), in(loaded.music_);
+  transfer(in, loaded.keyboard_, withRecording);
+  in(loaded.end_), in(loaded.failure_), in(loaded.secondsRead_), in(loaded.memoryFiles_);
+  std::map<int, OpenName> open;
+  in(open);
+  if (in.failed()) return false;
+  loaded.files_.clear();
+  for (const auto& [number, file] : open) {
+    const auto same = files_.find(number);
+    if (loaded.memoryFiles_.contains(file.name)) {
+      loaded.files_[number] = {nullptr, file.name, file.recordLength};
+    } else if (same != files_.end() && same->second.disk && same->second.name == file.name &&
+               same->second.recordLength == file.recordLength) {
+      loaded.files_[number] = same->second;
+    } else {
+      const auto placed = filePaths_.find(file.name);
+      auto disk = std::make_shared<RecordFile>(placed == filePaths_.end() ? file.name : placed->second,
+                                               file.recordLength, *seam_);
+      if (disk->openFailure()) return false;
+      loaded.files_[number] = {std::move(disk), file.name, file.recordLength};
+    }
+  }
+  loaded.frames_.clear();
+  loaded.picture_.reset();
+  *this = std::move(loaded);
+  return true;
+}
+
 // Display ---------------------------------------------------------------
 
 void Machine::setTextMode() {

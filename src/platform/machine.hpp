@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_stream.hpp"
 #include "platform/failure.hpp"
 #include "platform/frame.hpp"
 #include "platform/game_time.hpp"
@@ -113,6 +114,16 @@ class Machine {
   // How the run ended inside the machine, once it has.
   std::optional<End> end() const { return end_; }
   const std::optional<MachineFailure>& failure() const { return failure_; }
+
+  // The run as a snapshot that leaves the process carries it
+  // (platform/byte_stream.hpp): game time, the screen, the speaker, the
+  // keyboard (its recording whole, or only its length for a host that keeps
+  // it), the end, the files held in memory and which files are open. Its
+  // set-up stays the receiving machine's: the seconds given, where files
+  // lie, the frames kept and a replay's keys; frames not taken are dropped.
+  // A load that fails leaves the machine as it was.
+  void save(ByteWriter& out, bool withRecording) const;
+  bool load(ByteReader& in, bool withRecording);
 
   // The frames crossed since they were last taken, oldest first.
   std::vector<Frame> takeFrames() { return std::exchange(frames_, {}); }

@@ -6,9 +6,11 @@
 // (a Refusal), otherwise nothing. Nothing here costs game time: the Machine
 // charges its cost table around these calls.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/failure.hpp"
 #include "platform/pixel_rows.hpp"
@@ -24,6 +26,10 @@ struct TextCell {
   std::uint8_t background = 0;   // 0-7
   bool operator==(const TextCell&) const = default;
 };
+
+template <class Archive, class Cell>
+requires std::same_as<std::remove_const_t<Cell>, TextCell>
+void transfer(Archive& a, Cell& cell) { a(cell.character), a(cell.foreground), a(cell.background); }
 
 class Screen {
  public:
@@ -78,6 +84,16 @@ class Screen {
   // text screen 0-15, the glyphs drawn 8x8 per cell, blinking characters
   // shown in their colour while blinkOn and as background otherwise.
   void render(std::array<std::uint8_t, width * height>& out, bool blinkOn) const;
+
+  // Its fields in order, for snapshots that leave the process
+  // (platform/byte_stream.hpp).
+  template <class Archive, class Self>
+  requires std::same_as<std::remove_const_t<Self>, Screen>
+  friend void transfer(Archive& a, Self& s) {
+    a(s.mode_), a(s.monochrome_), a(s.palette_), a(s.background_), a(s.textColour_);
+    a(s.cursorRow_), a(s.cursorColumn_), a(s.pen_), a(s.pointX_), a(s.pointY_);
+    a(s.version_), a(s.pixels_), a(s.cells_);
+  }
 
  private:
   static constexpr int cellSize = 8;  // a character cell is 8x8 pixels

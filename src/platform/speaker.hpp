@@ -4,8 +4,10 @@
 // mode it holds one, and the caller first waits for every earlier entry. The
 // Machine advances game time to `readyAt` before calling `queue`, so waits pass
 // through frame boundaries like any other time.
+#include <concepts>
 #include <cstddef>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "platform/game_time.hpp"
@@ -21,6 +23,10 @@ struct ToneSegment {
   int hz = 0;
   bool operator==(const ToneSegment&) const = default;
 };
+
+template <class Archive, class Segment>
+requires std::same_as<std::remove_const_t<Segment>, ToneSegment>
+void transfer(Archive& a, Segment& s) { a(s.start), a(s.end), a(s.hz); }
 
 class Speaker {
  public:
@@ -42,6 +48,10 @@ class Speaker {
   // to the time not taken before. The silence entries of notes are listed
   // with hz 0; the time between entries, when nothing was queued, is not.
   void takeSounded(GameTime upTo, std::vector<ToneSegment>& out);
+
+  template <class Archive, class Self>
+  requires std::same_as<std::remove_const_t<Self>, Speaker>
+  friend void transfer(Archive& a, Self& s) { a(s.entries_), a(s.takenUpTo_); }
 
  private:
   std::deque<ToneSegment> entries_;  // scheduled, in order; [0] may be partly taken

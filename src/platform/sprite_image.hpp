@@ -1,6 +1,9 @@
 #pragma once
 // A captured rectangle of graphics pixels, put back by exclusive-or.
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace varlok {
@@ -18,5 +21,17 @@ struct SpriteImage {
 
   bool operator==(const SpriteImage&) const = default;
 };
+
+template <class Archive, class Image>
+requires std::same_as<std::remove_const_t<Image>, SpriteImage>
+void transfer(Archive& a, Image& image) {
+  a(image.capacity), a(image.width), a(image.height), a(image.pixels);
+  if constexpr (!std::is_const_v<Image>) {
+    const bool whole =
+        image.width >= 0 && image.height >= 0 &&
+        image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    if (!whole) a.fail();
+  }
+}
 
 }  // namespace varlok

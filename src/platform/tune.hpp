@@ -2,9 +2,11 @@
 // The tune language the game speaks: notes A-G with "+", "#" or "-", O, T, L,
 // MF and MB; blanks and ";" are skipped, lower case counts as upper case.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/failure.hpp"
@@ -17,6 +19,10 @@ struct MusicState {
   int length = 4;   // default note length, a fraction of a whole note
   bool background = false;
 };
+
+template <class Archive, class State>
+requires std::same_as<std::remove_const_t<State>, MusicState>
+void transfer(Archive& a, State& s) { a(s.octave), a(s.tempo), a(s.length), a(s.background); }
 
 // One speaker queue entry: a frequency (0 for silence) for a number of 1/32
 // clock-tick units.

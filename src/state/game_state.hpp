@@ -9,8 +9,10 @@
 // where a sum overflows, how a random step rounds, which scores a float can
 // hold — so each field keeps the type it had there.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/random.hpp"
 #include "platform/sprite_image.hpp"
@@ -120,5 +122,25 @@ struct GameState {
   // Where the program stands.
   Place place;
 };
+
+// Every field in order, for snapshots that leave the process
+// (platform/byte_stream.hpp).
+template <class Archive, class State>
+requires std::same_as<std::remove_const_t<State>, GameState>
+void transfer(Archive& a, State& s) {
+  a(s.monochrome), a(s.score), a(s.nextBonus), a(s.guns), a(s.highScore), a(s.hiscoreField);
+  a(s.keyIn), a(s.lastKey);
+  a(s.cannonX), a(s.cannonY), a(s.cannonStep), a(s.cannonDX), a(s.cannonHit);
+  a(s.shotActive), a(s.shotX), a(s.shotY), a(s.shotStep);
+  a(s.batCount), a(s.batTurn), a(s.tickCount), a(s.waveTimer), a(s.paletteNo), a(s.wingPhase);
+  a(s.batX), a(s.batY), a(s.batDX), a(s.batDY);
+  a(s.bombX), a(s.bombY), a(s.bombActive), a(s.bombDY), a(s.bombDrift);
+  a(s.raiderActive), a(s.raiderX), a(s.raiderY), a(s.raiderStep);
+  a(s.diverActive), a(s.diverX), a(s.diverY), a(s.diverDY);
+  a(s.tuneBombDrop), a(s.tuneFire), a(s.tuneBatHit), a(s.tuneExtraGun), a(s.tuneDiver), a(s.tuneRaider);
+  a(s.imgCannon), a(s.imgShot), a(s.imgBomb), a(s.imgBatA), a(s.imgBatB), a(s.imgRaider), a(s.imgDiver);
+  a(s.random.state);
+  a(s.place.stop), a(s.place.game), a(s.place.phase);
+}
 
 }  // namespace varlok

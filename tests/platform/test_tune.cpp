@@ -180,7 +180,12 @@ TEST(ReadTune, CommandsStopAtTheFirstThingThatCannotBePlayed) {
 TEST(TuneBook, ReadsAsTheReaderAndCopiesKeepTheirOwn) {
   TuneBook book;
   std::vector<std::string> texts;
-  for (std::size_t n = 0; n < TuneBook::capacity + 3; ++n) texts.push_back("T" + std::to_string(32 + n) + " A");
+  for (std::size_t n = 0; n < TuneBook::capacity + 3; ++n) {
+    std::string text = "T";
+    text += std::to_string(32 + n);
+    text += " A";
+    texts.push_back(text);
+  }
   texts.push_back("O9");
   for (int pass = 0; pass < 2; ++pass) {
     for (const std::string& text : texts) ASSERT_EQ(book.read(text), readTune(text)) << text;

@@ -230,6 +230,42 @@ describe('the page', { concurrency: true }, () => {
       await context.close();
     });
 
+  test('the page\'s own keys work from the keyboard, and the browser keeps its keys', async () => {
+    const context = await browser.newContext();
+    const { page, problems } = await openPage(context);
+    await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
+    await page.evaluate(() => {
+      window.fullScreenAsked = 0;
+      document.documentElement.requestFullscreen = () => {
+        window.fullScreenAsked += 1;
+        return Promise.resolve();
+      };
+    });
+    await page.keyboard.press('Control+m');
+    assert.equal(await page.locator('#mute').textContent(), 'Sound');
+    await page.keyboard.press('F11');
+    await page.keyboard.press('Alt+Enter');
+    assert.equal(await page.evaluate(() => window.fullScreenAsked), 2);
+    // Which keys the page keeps from the browser: a key event the page's
+    // handler saw, and whether it called preventDefault.
+    const prevented = await page.evaluate(() => {
+      const keys = [['F5', 'F5', {}], ['KeyR', 'r', { ctrlKey: true }], ['Tab', 'Tab', {}], ['F12', 'F12', {}],
+        ['Equal', '+', { ctrlKey: true, shiftKey: true }], ['Space', ' ', {}], ['ArrowLeft', 'ArrowLeft', {}],
+        ['Backspace', 'Backspace', {}]];
+      const seen = {};
+      for (const [code, key, modifiers] of keys) {
+        const event = new KeyboardEvent('keydown', { code, key, cancelable: true, ...modifiers });
+        window.dispatchEvent(event);
+        seen[code] = event.defaultPrevented;
+      }
+      return seen;
+    });
+    assert.deepEqual(prevented, { F5: false, KeyR: false, Tab: false, F12: false, Equal: false, Space: true,
+      ArrowLeft: true, Backspace: true });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   test('on a touch screen the buttons start a game and move the cannon', async () => {
     const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 600 } });
     const { page, problems } = await openPage(context);
@@ -244,21 +280,26 @@ describe('the page', { concurrency: true }, () => {
     await context.close();
   });
 
-  test('a high score the browser fails to save is the machine\'s Device I/O Error, and the stored file is unchanged',
+  test('a high score the browser fails to save is kept for the page\'s life, the stored file unchanged, and the player told',
     async () => {
       fs.copyFileSync(path.join(corpus, 'short-game.keys'), path.join(work, 'short-game.keys'));
+      const native = nativeRun(path.join(work, 'short-game.keys'));
       const context = await browser.newContext();
       const { page, problems } = await openPage(context, '?keys=/keys/short-game.keys');
-      await page.waitForFunction(() => window.Module && window.Module.page);
-      await page.evaluate(() => { window.Module.page.saveStorage = () => Promise.resolve(5); });
+      await page.waitForFunction(() => window.FS && window.varlok && window.varlok.screen() !== null);
+      await page.evaluate(() => {
+        const sync = FS.syncfs;
+        FS.syncfs = (populate, done) => (populate ? sync(populate, done) : done(new Error('QuotaExceededError')));
+      });
       await waitDone(page, 120);
       assert.deepEqual(problems, []);
-      const lines = (await page.evaluate(() => window.varlok.trace())).trim().split('\n');
-      const end = JSON.parse(lines[lines.length - 1]);
-      assert.equal(end.why, 'error');
-      assert.equal(end.message, 'Device I/O Error');
-      assert.equal(await page.evaluate(() => window.varlok.status), 1);
-      // The failed write put the old record back.
+      // The game went on as the native one, its new high score in memory.
+      assert.equal(await page.evaluate(() => window.varlok.trace()), native.trace);
+      assert.equal(await page.evaluate(() => window.varlok.status), 0);
+      assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), native.hiscore);
+      assert.match(await page.locator('#message').textContent(), /did not let the page keep the high score/);
+      await page.reload();
+      await page.waitForFunction(() => window.varlok && window.varlok.screen() !== null);
       assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/storage/HISCORE'))), []);
       await context.close();
     });

@@ -100,8 +100,9 @@ PageKeyPress pressOf(const DomKey& e, bool arrowsMoveCannon) {
 
 PageKeyPress translateDomKey(const DomKey& e, bool arrowsMoveCannon) {
   PageKeyPress press = pressOf(e, arrowsMoveCannon);
-  press.preventsDefault = press.command != PageCommand::none ||
-                          (!e.ctrl && !e.alt && std::ranges::find(disturbingCodes, e.code) != disturbingCodes.end());
+  press.preventsDefault =
+      press.command != PageCommand::none ||
+      (!e.ctrl && !e.alt && std::find(disturbingCodes.begin(), disturbingCodes.end(), e.code) != disturbingCodes.end());
   return press;
 }
 

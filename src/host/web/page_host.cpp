@@ -54,16 +54,21 @@ void PageHost::wait() {
   storageBusy_ = true;
 }
 
-bool PageHost::catchUp() {
-  const auto real = Pace::Clock::now();
+bool PageHost::goesOn() {
+  now_ = Pace::Clock::now();
   // Game time stands still while nobody looks, and while the program waits
-  // for the storage, which it tries again at the next animation frame; then
-  // it goes on from where it stood.
+  // for the storage; then it goes on from where it stood.
   if (pageFrozen() || std::exchange(storageBusy_, false)) {
     held_ = true;
     return false;
   }
-  if (std::exchange(held_, false)) pace_.anchor(lastAt_, real);
+  if (std::exchange(held_, false)) pace_.anchor(lastAt_, now_);
+  return true;
+}
+
+bool PageHost::catchUp() {
+  if (storageBusy_) return false;
+  const auto real = now_;
   while (!waiting_.empty() && pace_.wakeAt(waiting_.front().at, real) <= real) {
     const Frame& frame = waiting_.front();
     play(frame);
@@ -71,8 +76,11 @@ bool PageHost::catchUp() {
     shown_ = frame.screen;
     waiting_.pop_front();
   }
-  if (shown_) show(*shown_, blinkOn(lastAt_));
   return waiting_.empty();
+}
+
+void PageHost::draw() {
+  if (shown_) show(*shown_, blinkOn(lastAt_));
 }
 
 void PageHost::finish(const Frame& last, bool lingers) {

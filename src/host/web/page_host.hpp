@@ -30,10 +30,15 @@ class PageHost final : public Host {
   std::optional<HostEnd> ended() const override { return std::nullopt; }
   void finish(const Frame& last, bool lingers) override;
 
-  // At an animation frame: shows and plays the frames due by now, and says
-  // whether the run must step on to make more (none is left waiting, and
-  // the program is not waiting for the storage).
+  // At an animation frame, before any step: whether the game goes on now
+  // (the page is looked at, and the program is not waiting for the
+  // storage, which it tries again at the next animation frame).
+  bool goesOn();
+  // Shows and plays the frames due by now; says whether the run must step
+  // on to make more (none is left waiting).
   bool catchUp();
+  // Draws the last frame due, once an animation frame.
+  void draw();
 
   // The screen as last shown (for window.varlok.screen()); null before the
   // first frame.
@@ -54,6 +59,7 @@ class PageHost final : public Host {
   GameTime lastAt_ = 0;
   std::vector<std::int16_t> samples_;
   Pace pace_;
+  Pace::Clock::time_point now_;  // this animation frame's
   bool held_ = false;
   bool storageBusy_ = false;
 };
