@@ -1,5 +1,7 @@
 #include "agent/environment.hpp"
 
+#include "agent/byte_fields.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -127,7 +129,7 @@ Environment::Snapshot Environment::snapshot(bool withGenerator) const {
 void Environment::restore(const Snapshot& snapshot) {
   if (!snapshot.episode) throw std::logic_error("the snapshot holds no episode");
   const std::size_t stack = static_cast<std::size_t>(options_.observation.stack);
-  if (snapshot.stack.size() != (stack > 1 ? stack * frameBytes() : 0)) {
+  if (snapshot.stack.size() != (stack > 1 ? stack * frameBytes() : 0) || (stack > 1 && snapshot.newest >= stack)) {
     throw std::logic_error("the snapshot was taken of another observation");
   }
   const std::uint64_t generator = now_.generator;
@@ -243,6 +245,65 @@ void Environment::observe(std::span<std::uint8_t> out) const {
   } else {
     screen_->observe(episode().machine(), out);
   }
+}
+
+namespace {
+
+// What snapshots of environments begin with.
+constexpr std::string_view snapshotMagic = "VARLOKES";
+
+}  // namespace
+
+std::vector<std::uint8_t> snapshotToBytes(const Environment::Snapshot& snapshot) {
+  if (!snapshot.episode) throw std::logic_error("the snapshot holds no episode");
+  bytes::Writer out;
+  for (const char c : snapshotMagic) out.u8(static_cast<std::uint8_t>(c));
+  out.u64(snapshotFormat);
+  out.u64(snapshot.seed);
+  out.u64(static_cast<std::uint64_t>(snapshot.steps));
+  out.f64(snapshot.episodeReturn);
+  out.u8(static_cast<std::uint8_t>(snapshot.last));
+  out.u64(snapshot.generator);
+  out.u8(snapshot.withGenerator ? 1 : 0);
+  out.u8(snapshot.ended ? 1 : 0);
+  out.blob(snapshot.stack);
+  out.u64(snapshot.newest);
+  out.blob(snapshot.episode->bytes());
+  out.u64(bytes::checksum(out.out()));
+  return std::move(out.out());
+}
+
+Environment::Snapshot snapshotFromBytes(std::span<const std::uint8_t> data) {
+  const std::size_t head = snapshotMagic.size() + 8;
+  if (data.size() < head + 8 || !std::equal(snapshotMagic.begin(), snapshotMagic.end(), data.begin())) {
+    throw std::invalid_argument("not a snapshot of a varlok environment");
+  }
+  bytes::Reader in(data.subspan(snapshotMagic.size()));
+  if (const std::uint64_t format = in.u64(); format != snapshotFormat) {
+    throw std::invalid_argument("a snapshot of format " + std::to_string(format) + ": this varlok reads format " +
+                                std::to_string(snapshotFormat) + " only");
+  }
+  const auto body = data.first(data.size() - 8);
+  if (bytes::Reader(data.last(8)).u64() != bytes::checksum(body)) {
+    throw std::invalid_argument("the snapshot is damaged: its checksum does not match");
+  }
+  bytes::Reader fields(body.subspan(head));
+  Environment::Snapshot snapshot;
+  snapshot.seed = fields.u64();
+  snapshot.steps = static_cast<std::int64_t>(fields.u64());
+  snapshot.episodeReturn = fields.f64();
+  const std::uint8_t last = fields.u8();
+  if (last >= actionCount) throw std::invalid_argument("the snapshot holds no action " + std::to_string(last));
+  snapshot.last = static_cast<Action>(last);
+  snapshot.generator = fields.u64();
+  snapshot.withGenerator = fields.u8() != 0;
+  snapshot.ended = fields.u8() != 0;
+  const auto stack = fields.blob();
+  snapshot.stack.assign(stack.begin(), stack.end());
+  snapshot.newest = fields.u64();
+  snapshot.episode = Episode::fromBytes(fields.blob());
+  if (!fields.done()) throw std::invalid_argument("the snapshot has bytes after its end");
+  return snapshot;
 }
 
 }  // namespace varlok

@@ -159,4 +159,13 @@ class Environment {
   Snapshot now_;
 };
 
+// A snapshot as bytes, to pickle or to send to another process, and back:
+// the environment's counts, generator and stack around the episode's bytes
+// (the game's own snapshot inside). Versioned — a snapshot of another format
+// is refused, saying so — and checksummed. snapshotFromBytes throws
+// std::invalid_argument saying why it cannot load them.
+inline constexpr std::uint64_t snapshotFormat = 1;
+std::vector<std::uint8_t> snapshotToBytes(const Environment::Snapshot& snapshot);
+Environment::Snapshot snapshotFromBytes(std::span<const std::uint8_t> bytes);
+
 }  // namespace varlok

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "agent/byte_fields.hpp"
 #include "game/high_score.hpp"
 #include "game/program.hpp"
+#include "game/snapshot.hpp"
 #include "platform/keys.hpp"
 
 namespace varlok {
@@ -123,6 +125,39 @@ std::vector<std::uint8_t> Episode::hiscore() const {
 
 void Episode::observe(StateFields fields, std::span<float> out) const {
   varlok::observe(machine_, state_, fields, out);
+}
+
+std::vector<std::uint8_t> Episode::bytes() const {
+  bytes::Writer out;
+  out.blob(snapshotBytes(machine_, state_));
+  out.u8(static_cast<std::uint8_t>(seconds_));
+  out.u8(playsOn_ ? 1 : 0);
+  out.text(ended_);
+  // The machine holds the high-score file's first block; the rest never
+  // changes and is kept beside it.
+  const std::size_t held = machine_.fileInMemory(hiscoreName).size();
+  const bool more = hiscore_ && hiscore_->size() > held;
+  out.blob(more ? std::span(*hiscore_).subspan(held) : std::span<const std::uint8_t>());
+  return std::move(out.out());
+}
+
+Episode Episode::fromBytes(std::span<const std::uint8_t> data) {
+  bytes::Reader in(data);
+  Episode episode;
+  if (const auto why = restoreSnapshot(in.blob(), episode.machine_, episode.state_)) {
+    throw std::invalid_argument(*why);
+  }
+  episode.seconds_ = checkedSeconds(in.u8());
+  episode.playsOn_ = in.u8() != 0;
+  episode.ended_ = in.text();
+  const auto rest = in.blob();
+  if (!rest.empty()) {
+    std::vector<std::uint8_t> whole = episode.machine_.fileInMemory(hiscoreName);
+    whole.insert(whole.end(), rest.begin(), rest.end());
+    episode.hiscore_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(whole));
+  }
+  if (!in.done()) throw std::invalid_argument("the snapshot has bytes after its end");
+  return episode;
 }
 
 KeyScript Episode::keyScript() const {

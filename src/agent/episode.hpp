@@ -96,12 +96,20 @@ class Episode {
 
   void watch(Trace* trace) { trace_ = trace; }
 
+  // The episode as bytes that another process can load: the game's own
+  // snapshot bytes (machine and state, versioned and checksummed) and the
+  // episode's, the high-score file's bytes after its first block included.
+  // fromBytes throws std::invalid_argument saying why it cannot load them.
+  std::vector<std::uint8_t> bytes() const;
+  static Episode fromBytes(std::span<const std::uint8_t> bytes);
+
   // What the frames the machine crosses carry from now on (nothing at
   // first), and those crossed since they were last taken.
   void keepFrames(FramesKept kept) { machine_.keepFrames(kept); }
   std::vector<Frame> takeFrames() { return machine_.takeFrames(); }
 
  private:
+  Episode() = default;
   StepResult play(std::string_view key);
   void stepProgram();
 
@@ -111,9 +119,9 @@ class Episode {
   // the machine holds that block, and the bytes after it, which never
   // change, stay shared with every episode from the same start.
   SharedBytes hiscore_;
-  Trace* trace_;
-  int seconds_;
-  bool playsOn_;
+  Trace* trace_ = nullptr;
+  int seconds_ = 0;
+  bool playsOn_ = false;
   std::string ended_;
 };
 

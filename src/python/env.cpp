@@ -219,6 +219,22 @@ void Env::saveKeys(const std::filesystem::path& path) {
   saveKeyScript(started().episode(), path);
 }
 
+py::tuple Env::state() {
+  const auto lock = take();
+  if (!environment_->started()) return py::make_tuple(nextSeed_, py::none());
+  const std::vector<std::uint8_t> bytes = snapshotToBytes(environment_->snapshot());
+  return py::make_tuple(nextSeed_, py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void Env::load(const py::tuple& state) {
+  const auto lock = take();
+  nextSeed_ = state[0].cast<std::uint64_t>();
+  if (state[1].is_none()) return;
+  const std::string_view data = state[1].cast<py::bytes>();
+  environment_->restore(snapshotFromBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
+  if (window_) window_->restart(environment_->episode().machine().now());
+}
+
 py::bytes Env::hiscore() {
   const auto lock = take();
   const std::vector<std::uint8_t> bytes = started().episode().hiscore();

@@ -64,6 +64,10 @@ class Env {
   Environment::Snapshot clone(bool includeRng);
   void restore(const Environment::Snapshot& snapshot);
   void saveKeys(const std::filesystem::path& path);
+  // What a pickled Env carries besides its options: the next seed and the
+  // snapshot's bytes (None before the first reset); and its loading.
+  py::tuple state();
+  void load(const py::tuple& state);
 
   py::bytes hiscore();
   int seconds();

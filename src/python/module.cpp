@@ -25,7 +25,17 @@ PYBIND11_MODULE(_varlok, m) {
       "The seed as an int, checked as reset checks it.");
 
   py::class_<Environment::Snapshot>(m, "Snapshot",
-                                    "The whole machine and game of an Env at one step, from Env.clone().");
+                                    "The whole machine and game of an Env at one step, from Env.clone(). It pickles "
+                                    "as bytes of a versioned, checksummed format, which another process loads.")
+      .def(py::pickle(
+          [](const Environment::Snapshot& snapshot) {
+            const std::vector<std::uint8_t> bytes = snapshotToBytes(snapshot);
+            return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          },
+          [](const py::bytes& bytes) {
+            const std::string_view data = bytes;
+            return snapshotFromBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+          }));
 
   py::class_<Env>(m, "Env")
       .def(py::init([](const py::kwargs& options) { return std::make_unique<Env>(optionsOf(options)); }))
@@ -40,6 +50,8 @@ PYBIND11_MODULE(_varlok, m) {
            "A snapshot of the whole machine and game, the game's random numbers included. include_rng=False "
            "leaves out the generator of the sticky keys and idle starts: a restore keeps the Env's own.")
       .def("restore", &Env::restore, py::arg("snapshot"), "Goes on from a snapshot as its original would.")
+      .def("_state", &Env::state)
+      .def("_load", &Env::load, py::arg("state"))
       .def("save_keys", &Env::saveKeys, py::arg("path"),
            "Writes the episode as a key script for varlok --keys; it ends the program where the episode "
            "stopped.")

@@ -163,6 +163,31 @@ TEST(Environment, ARestoredSnapshotBringsBackTheStickyKeysAndTheCount) {
   EXPECT_EQ(play(environment, 100), unbroken);
 }
 
+// As bytes, a snapshot carries everything: another environment loads it and
+// goes on as the original, to game over and the high-score file's write,
+// the bytes of the file past its first block included.
+TEST(Environment, ASnapshotAsBytesGoesOnAsTheOriginal) {
+  std::vector<std::uint8_t> hiscore(1000, 7);
+  hiscore[3] = 0;  // a high score of 0
+  const EnvironmentOptions options{.seconds = 9,
+                                   .hiscore = std::make_shared<const std::vector<std::uint8_t>>(hiscore),
+                                   .stickiness = 0.5,
+                                   .observation = {.stack = 2}};
+  Environment environment(options);
+  environment.reset(3);
+  play(environment, 100);
+  const std::vector<std::uint8_t> bytes = snapshotToBytes(environment.snapshot());
+  const std::vector<Seen> unbroken = play(environment, 5000);
+  Environment other(options);
+  other.restore(snapshotFromBytes(bytes));
+  EXPECT_EQ(other.steps(), 100);
+  EXPECT_EQ(play(other, 5000), unbroken);
+  EXPECT_TRUE(other.ended());
+  EXPECT_EQ(other.episode().hiscore(), environment.episode().hiscore());
+  EXPECT_EQ(other.episode().hiscore().size(), 1000u);
+  EXPECT_EQ(other.episode().keyScript(), environment.episode().keyScript());
+}
+
 // Without its generator a snapshot brings back the game, the game's own
 // random numbers included, and leaves the sticky keys to the environment.
 TEST(Environment, ASnapshotWithoutTheGeneratorKeepsTheEnvironmentsOwn) {

@@ -61,6 +61,7 @@ class Env(_varlok.Env, _EnvBase):
 
     def __init__(self, *, render_mode=None, **options):
         _varlok.Env.__init__(self, render_mode=render_mode, **options)
+        self._options = dict(options, render_mode=render_mode)
         self.render_mode = render_mode
         self.metadata = dict(Env.metadata, render_fps=PHASES_PER_SECOND / (options.get("frameskip") or 1))
         self.observation_space = _observation_space(self)
@@ -80,6 +81,18 @@ class Env(_varlok.Env, _EnvBase):
     def close(self):
         """Closes the window of render_mode "human"; the Env may go on."""
         self._close()
+
+    def __reduce__(self):
+        # Pickled (and deep-copied) as its options, its snapshot's bytes and
+        # its np_random: loaded in another process, it goes on as this one.
+        return _unpickled_env, (self._options, self._state(), self._np_random)
+
+
+def _unpickled_env(options, state, np_random):
+    env = Env(**options)
+    env._load(state)
+    env._np_random = np_random
+    return env
 
 
 class VectorEnv(_varlok.VectorEnv, _VectorEnvBase):
