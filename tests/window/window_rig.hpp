@@ -154,13 +154,20 @@ inline int xdotool(const std::string& display, const std::string& arguments) {
 
 // The program's window, once it shows (0 if it never does within 60 s).
 inline unsigned long findWindow(const std::string& display) {
-  const std::string command = "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --name '^Varlok'";
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return 0;
-  unsigned long window = 0;
-  if (std::fscanf(out, "%lu", &window) != 1) window = 0;
-  pclose(out);
-  return window;
+  // xdotool gives up at an X error when a window goes away while it looks
+  // (the last run's, closing): it is asked again until the minute is out.
+  const std::string command =
+      "DISPLAY=" + display + " timeout 10 xdotool search --sync --onlyvisible --name '^Varlok' 2> /dev/null";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) return 0;
+    unsigned long window = 0;
+    const bool found = std::fscanf(out, "%lu", &window) == 1;
+    pclose(out);
+    if (found) return window;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return 0;
 }
 
 // What a window manager does when the player clicks the close button: asks
