@@ -12,7 +12,7 @@ std::atomic<bool> stopping{false};
 
 EM_JS(void, catchNodeSignals, (), {
   Module.stopSignals = {SIGINT : 2, SIGTERM : 15, SIGHUP : 1};
-  Module.onStopSignal = (name) = > Module._varlok_note_signal(Module.stopSignals[name]);
+  Module.onStopSignal = function(name) { Module._varlok_note_signal(Module.stopSignals[name]); };
   for (const name of Object.keys(Module.stopSignals)) process.on(name, Module.onStopSignal);
 });
 

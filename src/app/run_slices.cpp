@@ -27,7 +27,7 @@ Slices& slices() {
 }
 
 EM_JS(void, sliceOnEventLoop, (), {
-  const slice = () = > {
+  const slice = function() {
     if (Module._varlok_slice()) setImmediate(slice);
   };
   setImmediate(slice);
