@@ -16,7 +16,8 @@ play=(
 )
 # Videos, WAV files and compressed traces; the tests, under Xvfb with a window
 # manager; the package's checks; the sanitizers, Valgrind; the Python module;
-# the browser build and its tests.
+# the browser build and its tests; the core for emulator front ends (the
+# front end's header) and the front end its tests run it in.
 rest=(
   python3 libsndfile1-dev zlib1g-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
@@ -27,6 +28,7 @@ rest=(
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
   emscripten nodejs chromium
   libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev postgresql wrk
+  retroarch-dev retroarch
 )
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #pragma once
 // The game's keys as a player meets them, in one table: what each does, the
 // machine's keys the game takes for it, the host's keys bound to it by
-// default, and a game pad's way to the same. The first four can be bound to
+// default, a game pad's way to the same, and an emulator front end's pad's.
+// The first four can be bound to
 // more of the host's keys in the window's settings ("left = Left, R"); a
 // bound key types the machine's own key, so recordings and replays stay
 // exact. --help, the manual page and the README list the keys from here.
@@ -20,16 +21,21 @@ struct GameKey {
   std::string_view bound;    // the host's keys bound to it by default
   std::string_view does;
   std::string_view pad;  // a pad's way to the same, if any
+  // The buttons of a front end's pad (the RetroPad) that type it, named as
+  // the front end names them: "Left" and "Right" on the d-pad, "B" the bottom
+  // button, "X" the top, "A" the right, "Start", "Select". A row of several
+  // own keys pairs them with its buttons in order.
+  std::string_view retroPad;
 };
 
 inline constexpr GameKey gameKeys[] = {
-    {"right", key::del.code, "Del, S, .", "Right", "move right", "d-pad or left stick right"},
-    {"left", key::ins.code, "Ins, R, 0", "Left", "move left", "d-pad or left stick left"},
-    {"fire", key::space.code, "Space", "", "fire", "A"},
-    {"pause", "P", "P", "", "pause until the next key", "Back"},
-    {"", "X", "X", "", "leave at once", ""},
-    {"", key::enter.code, "Enter", "", "after game over: a new game", "Start"},
-    {"", "", "Y, N", "", "colour or not, at the start", "Y, B"},
+    {"right", key::del.code, "Del, S, .", "Right", "move right", "d-pad or left stick right", "Right"},
+    {"left", key::ins.code, "Ins, R, 0", "Left", "move left", "d-pad or left stick left", "Left"},
+    {"fire", key::space.code, "Space", "", "fire", "A", "B"},
+    {"pause", "P", "P", "", "pause until the next key", "Back", "Select"},
+    {"", "X", "X", "", "leave at once", "", ""},
+    {"", key::enter.code, "Enter", "", "after game over: a new game", "Start", "Start"},
+    {"", "", "Y, N", "", "colour or not, at the start", "Y, B", "X, A"},
 };
 
 // The keys of a row as --help lists them: the game's own and then the ones

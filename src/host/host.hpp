@@ -20,6 +20,11 @@ struct HostEnd {
   std::string message;
 };
 
+// What the program waits for after a step, as a host offers it to the
+// player: an answer to the colour question, the start, play, the end of a
+// pause, a new game; or nothing it takes keys for.
+enum class Waiting : unsigned char { nothing, colour, start, play, pause, newGame };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -32,6 +37,9 @@ class Host {
   // Before each step: the keys that arrived since the last, into the
   // keyboard.
   virtual void typeKeys(Keyboard& keyboard) = 0;
+  // After each step: what the program waits for now (a window tells of a
+  // pause; a page shows the buttons that answer a prompt).
+  virtual void waitsFor(Waiting) {}
   // The program waits for something outside the game (a file another
   // program holds; the run has told why): wait a moment, staying awake, and
   // come back.

@@ -46,6 +46,7 @@ void Keyboard::flush() {
   // The keys still waiting are the newest of the recording. A replay would
   // type them just before their poll, after this flush, so they are left out.
   if (recording_on_) recording_.resize(recording_.size() - (buffer_.size() - unrecordedWaiting_));
+  flushed_ += static_cast<std::int64_t>(buffer_.size());
   buffer_.clear();
   unrecordedWaiting_ = 0;
 }

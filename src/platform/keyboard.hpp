@@ -38,6 +38,9 @@ class Keyboard {
 
   std::int64_t polls() const { return polls_; }
   std::size_t waiting() const { return buffer_.size(); }
+  // The keys flush has dropped so far, for a host that records the keys
+  // itself and leaves them out as the recording here does.
+  std::int64_t flushed() const { return flushed_; }
   // The recording so far: the keys with the poll before which each arrived.
   const std::vector<KeyEvent>& recording() const { return recording_; }
 
@@ -61,6 +64,7 @@ class Keyboard {
  private:
   std::deque<std::string> buffer_;
   std::int64_t polls_ = 0;
+  std::int64_t flushed_ = 0;
   std::int64_t maxPolls_ = INT64_MAX;
   KeyList replay_;
   KeyList::Place replayPlace_;          // after the next key

@@ -83,6 +83,23 @@ void refuseSharedFiles(const RunDescription& d) {
   }
 }
 
+Waiting waitingAt(Stop stop) {
+  switch (stop) {
+    case Stop::colourQuestion:
+      return Waiting::colour;
+    case Stop::startPrompt:
+      return Waiting::start;
+    case Stop::playerPhase:
+      return Waiting::play;
+    case Stop::pause:
+      return Waiting::pause;
+    case Stop::gameOverPrompt:
+      return Waiting::newGame;
+    default:
+      return Waiting::nothing;
+  }
+}
+
 const std::optional<std::string>* firstFailure(const std::vector<std::unique_ptr<Output>>& outputs) {
   for (const auto& output : outputs) {
     if (output->failure()) return &output->failure();
@@ -173,13 +190,16 @@ bool Run::advance(const std::atomic<bool>& stop) {
   GameState& state = *state_;
   host_->typeKeys(machine.keyboard());
   step(machine, state);
+  // The outputs take every frame; a host that has ended the run shows no more.
+  bool shown = !host_->ended();
   for (const Frame& frame : machine.takeFrames()) {
     for (const auto& output : outputs_) output->frame(frame);
     if (progress_) progress_->shown(frame.at, machine.polls(), Progress::Clock::now());
-    host_->present(frame);
-    if (host_->ended()) break;
+    if (shown) host_->present(frame);
+    shown = shown && !host_->ended();
   }
   for (const auto& output : outputs_) output->stopped(machine, state);
+  host_->waitsFor(waitingAt(state.place.stop));
 
   if (state.place.stop == Stop::ended) {
     const std::optional<MachineFailure>& failure = machine.failure();

@@ -6,15 +6,18 @@ usage: desktop_checks.py install|package|keys|page-icons --build BUILD --source 
   install  `cmake --install` into a scratch folder (prefix and DESTDIR):
            every file in place, the menu entry and the AppStream metadata
            valid, the manual page rendered, the icons square PNGs, the
-           players' README
+           players' README, and where it is built the core for emulator
+           front ends with its description
   package  `cpack -G DEB`: its dependencies named, resolved by apt-get (a
-           simulation), and the program unpacked from it runs
+           simulation), the program unpacked from it runs, and the core
+           unpacked where Debian's RetroArch looks loads
   keys     the key tables of the READMEs (the repository's and the players')
            are the ones --help's keys make; with --write they are rewritten
   page-icons  the page's icons (web/icon-N.png) are the icon maker's; with
            --write they are drawn anew
 """
 import argparse
+import ctypes
 import os
 import re
 import struct
@@ -41,6 +44,32 @@ def program_version(binary):
     return run(binary, "--version").split()[-1]
 
 
+def core_built(build):
+    return (build / "src" / "libretro" / "varlok_libretro.so").exists()
+
+
+def core_files(root, architecture):
+    """The core and its description under an installed prefix."""
+    return (root / "lib" / architecture / "libretro" / "varlok_libretro.so",
+            root / "share" / "libretro" / "info" / "varlok_libretro.info")
+
+
+def check_core(core, info, version):
+    """The description says what front ends need; the core loads and speaks their interface."""
+    fields = dict(re.findall(r'^(\w+) = "(.*)"$', info.read_text(), re.MULTILINE))
+    wanted = {"display_name": "Varlok", "supports_no_game": "true", "savestate": "true", "display_version": version}
+    for key, value in wanted.items():
+        if fields.get(key) != value:
+            sys.exit(f"{info.name}: {key} is {fields.get(key)!r}, not {value!r}")
+    library = ctypes.CDLL(str(core))
+    if library.retro_api_version() != 1:
+        sys.exit(f"{core.name} speaks version {library.retro_api_version()} of the interface")
+
+
+def architecture():
+    return run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
+
+
 def check_install(build, source, scratch):
     run("cmake", "--install", build, "--prefix", "/opt/varlok", env={**os.environ, "DESTDIR": str(scratch)})
     root = scratch / "opt" / "varlok"
@@ -49,6 +78,8 @@ def check_install(build, source, scratch):
                 share / "metainfo" / f"{APP_ID}.metainfo.xml", share / "man" / "man6" / "varlok.6.gz",
                 share / "doc" / "varlok" / "README.md", share / "doc" / "varlok" / "copyright"]
     expected += [share / "icons" / "hicolor" / f"{n}x{n}" / "apps" / "varlok.png" for n in ICON_SIZES]
+    if core_built(build):
+        expected += core_files(root, architecture())
     found = sorted(p for p in scratch.rglob("*") if p.is_file())
     if found != sorted(expected):
         sys.exit("installed files differ:\n  " + "\n  ".join(map(str, found)))
@@ -69,6 +100,9 @@ def check_install(build, source, scratch):
     for needed in ["SYNOPSIS", "--user-hiscore", "--user-folders", "Ctrl+M", "varlok.conf", "FILES", "Pictures"]:
         if needed not in page:
             sys.exit(f"the manual page lacks {needed}:\n{page}")
+
+    if core_built(build):
+        check_core(*core_files(root, architecture()), program_version(root / "bin" / "varlok"))
 
     for size in ICON_SIZES:
         data = (share / "icons" / "hicolor" / f"{size}x{size}" / "apps" / "varlok.png").read_bytes()
@@ -92,6 +126,8 @@ def check_package(build, scratch):
     unpacked = scratch / "unpacked"
     run("dpkg", "-x", deb, unpacked)
     version = program_version(unpacked / "usr" / "bin" / "varlok")
+    if core_built(build):
+        check_core(*core_files(unpacked / "usr", architecture()), version)
     print(f"package: {deb.name}, {deb.stat().st_size} bytes, version {version}; "
           f"Depends: {depends.group(1)}")
 

@@ -1,5 +1,6 @@
 // Notices over the picture in a real window under Xvfb: after F12 and after a
-// volume key a notice shows for a moment, and it is in neither the
+// volume key a notice shows for a moment, and during a pause for as long as
+// it lasts; a notice is in neither the
 // screenshot nor the video, which is the same as a replay's without a window. The screenshot goes into the Pictures
 // folder the desktop names, at 1600x1200, each screen pixel 5x6.
 #include <gtest/gtest.h>
@@ -108,6 +109,14 @@ TEST(WindowNotices, F12AndTheVolumeShowANoticeThatNoFileHolds) {
     EXPECT_TRUE(test::waitUntil(5s, [&] { return !noticeShows(); })) << key;
     EXPECT_GE(std::chrono::steady_clock::now() - pressed, 1500ms) << key;
   }
+  // P: the notice stands for as long as the game waits in its pause, and
+  // goes with the key that ends it.
+  test::xdotool(x.display(), "key p");
+  EXPECT_TRUE(test::waitUntil(3s, noticeShows)) << "paused";
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(noticeShows()) << "still paused";
+  test::xdotool(x.display(), "key Right");
+  EXPECT_TRUE(test::waitUntil(3s, [&] { return !noticeShows(); })) << "the pause ended";
   ASSERT_TRUE(test::waitUntil(60s, [&] {
     test::xdotool(x.display(), "key x");
     return test::waitUntil(1s, [&] { return !game.running(); });

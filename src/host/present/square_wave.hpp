@@ -2,8 +2,10 @@
 // The speaker's sound as samples: a square wave at each segment's frequency,
 // band-limited so that high tones do not alias, silent where nothing sounds.
 // The window's audio and the wav writer both render through it.
+#include <concepts>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/game_time.hpp"
@@ -28,6 +30,13 @@ class SquareWave {
   // goes on from its phase. So entries meet without clicks, and a tone keeps
   // its phase from one call to the next.
   void render(std::span<const ToneSegment> segments, GameTime from, GameTime to, std::vector<std::int16_t>& out);
+
+  // What sounds and where the wave stands, as a saved state carries it
+  // (platform/byte_stream.hpp), so that a state loaded sounds on as the
+  // original did.
+  template <class Archive, class Self>
+  requires std::same_as<std::remove_const_t<Self>, SquareWave>
+  friend void transfer(Archive& a, Self& s) { a(s.hz_), a(s.phase_), a(s.level_); }
 
  private:
   double next(int targetHz);

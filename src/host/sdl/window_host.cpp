@@ -20,6 +20,7 @@ constexpr auto lastPictureShown = std::chrono::seconds(5);
 constexpr int frozenWakeMs = 250;
 
 constexpr const char* arrowsNotice = "The arrow keys move the cannon too";
+constexpr const char* pausedNotice = "Paused \u2014 any key";
 
 // While the program waits for something outside the game, the window wakes
 // this often to look again.
@@ -67,6 +68,12 @@ void WindowHost::present(const Frame& frame) {
   show(*frame.screen, frame.at);
   shown_ = frame.screen;
   shownAt_ = frame.at;
+}
+
+void WindowHost::waitsFor(Waiting waiting) {
+  const bool pausing = waiting == Waiting::pause;
+  if (pausing && !paused_) notices_.showWhile(pausedNotice, [this] { return paused_; });
+  paused_ = pausing;
 }
 
 void WindowHost::typeKeys(Keyboard& keyboard) {

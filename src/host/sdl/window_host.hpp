@@ -37,6 +37,7 @@ class WindowHost final : public Host {
   FramesKept wants() const override { return FramesKept::soundAndPictures; }
   void present(const Frame& frame) override;
   void typeKeys(Keyboard& keyboard) override;
+  void waitsFor(Waiting waiting) override;
   void wait() override;
   // On standard error, and over the picture for a moment.
   void tell(std::string_view line) override;
@@ -87,6 +88,7 @@ class WindowHost final : public Host {
   bool focused_ = false;
   bool closed_ = false;
   bool cannonMoved_ = false;  // by the player, in this run
+  bool paused_ = false;       // the game waits in its pause for any key
   Notices notices_;
 };
 
