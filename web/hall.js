@@ -199,5 +199,5 @@ const VarlokHall = (() => {
     return null;
   }
 
-  return { open, worldTop, hasWorld, send, nameProblem, tellSetAside, isGame };
+  return { open, worldTop, hasWorld, send, nameProblem, tellSetAside };
 })();

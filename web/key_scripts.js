@@ -26,6 +26,18 @@ const KeyScripts = (() => {
     return head[at + word.length] === 32 || head[at + word.length] === 9;
   }
 
+  // Up to `headLength` bytes of `chunks` from chunk `index`, byte `at` on.
+  function headAt(chunks, index, at) {
+    const head = new Uint8Array(headLength);
+    let length = 0;
+    for (; index < chunks.length && length < headLength; index++, at = 0) {
+      const part = chunks[index].subarray(at, at + headLength - length);
+      head.set(part, length);
+      length += part.length;
+    }
+    return head.subarray(0, length);
+  }
+
   // The bytes of a script from `stream`, or an Error whose message says
   // which bound it passed, as the program says it ("NAME:LINE: ...").
   async function read(stream, name) {
@@ -34,7 +46,10 @@ const KeyScripts = (() => {
     let total = 0;
     let lines = 0;  // complete lines so far
     let lineLength = 0;
-    const head = new Uint8Array(headLength);
+    // Where the line being read starts: its chunk and its byte there. Its
+    // start is looked at only once it is long.
+    let lineChunk = 0;
+    let lineAt = 0;
     const refuse = async (message) => {
       await reader.cancel().catch(() => {});
       throw new Error(message);
@@ -43,23 +58,26 @@ const KeyScripts = (() => {
       const { done, value } = await reader.read();
       if (done) break;
       total += value.length;
+      chunks.push(value);
       for (let at = 0; at < value.length;) {
         const end = value.indexOf(newline, at);
         const stop = end < 0 ? value.length : end;
-        if (lineLength < headLength) head.set(value.subarray(at, at + Math.min(stop - at, headLength - lineLength)), lineLength);
         lineLength += stop - at;
-        if (lineLength > longestLine && (lineLength > longestHiscoreLine || !isHiscoreLine(head))) {
-          await refuse(`${name}:${lines + 1}: ` + (isHiscoreLine(head) ? 'a hiscore line longer than 6,000 bytes'
-            : 'a line longer than 1,000 bytes'));
+        if (lineLength > longestLine) {
+          const hiscore = isHiscoreLine(headAt(chunks, lineChunk, lineAt));
+          if (lineLength > longestHiscoreLine || !hiscore) {
+            await refuse(`${name}:${lines + 1}: ` + (hiscore ? 'a hiscore line longer than 6,000 bytes'
+              : 'a line longer than 1,000 bytes'));
+          }
         }
         if (end < 0) break;
         lines++;
         lineLength = 0;
-        head.fill(0);
+        lineChunk = chunks.length - 1;
+        lineAt = end + 1;
         at = end + 1;
       }
       if (total > largest) await refuse(`${name}:${lines}: the script goes on past 64 MiB, the most a key script may hold`);
-      chunks.push(value);
     }
     const bytes = new Uint8Array(total);
     let at = 0;
@@ -97,5 +115,5 @@ const KeyScripts = (() => {
     });
   }
 
-  return { read, fetch: fetchScript, file: readFile, largest };
+  return { fetch: fetchScript, file: readFile };
 })();

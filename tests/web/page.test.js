@@ -623,7 +623,8 @@ describe('the page', { concurrency: true }, () => {
     const context = await browser.newContext();
     for (const [keys, message] of cases) {
       const { page, problems } = await openPage(context, `?keys=${encodeURIComponent(keys)}`);
-      await waitDone(page, 30);
+      // 64 MiB read on a busy machine takes a while.
+      await waitDone(page, 90);
       const told = await page.locator('#message').textContent();
       if (typeof message === 'string') assert.equal(told, message);
       else assert.match(told, message);

@@ -56,7 +56,6 @@ class PageHost final : public Host {
   // The game at 1, 4 or 16 times its speed (a watched one), without sound
   // when faster.
   void setSpeed(int times) { speed_.set(times, lastAt_); }
-  int speed() const { return speed_.times(); }
 
   // The screen as last shown (for window.varlok.screen()); null before the
   // first frame.
