@@ -1,11 +1,11 @@
 // How fast agents play, against the headless floor measured in the same run:
 // environment steps a second with random actions (a learning agent's
-// exploration), episodes reset as they end, with the state observed or the
-// screen read as well; a batch of two on threads; and what a snapshot costs.
+// exploration), episodes reset as they end, for each way of observing (the
+// state; the screen's colours; its grey levels at 84x84, alone and four
+// stacked); batches of 2 and 16 on threads; and what a snapshot costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <numeric>
 #include <random>
 #include <vector>
 
@@ -27,54 +27,53 @@ std::vector<Action> randomActions() {
   return actions;
 }
 
-void steps(benchmark::State& bench, bool screen) {
+void Steps(benchmark::State& bench, ObservationOptions observation) {
   const std::vector<Action> actions = randomActions();
-  Environment environment({});
+  Environment environment({.observation = observation});
   environment.reset(0);
-  Observation observation{};
-  std::uint64_t sum = 0;
+  std::vector<float> state(observation.kind == ObservationKind::state ? environment.observationSize() : 0);
+  std::vector<std::uint8_t> picture(state.empty() ? environment.observationSize() : 0);
   std::size_t next = 0;
   for (auto _ : bench) {
     if (environment.ended()) environment.reset(environment.seed() + 1);
     const Transition t = environment.step(actions[next++ % actions.size()]);
-    environment.episode().observe(observation);
     benchmark::DoNotOptimize(t);
-    benchmark::DoNotOptimize(observation);
-    // The screen costs nothing to hand over; reading it is the agent's work.
-    if (screen) sum += environment.episode().screen()[next % 64000];
+    if (state.empty()) {
+      environment.observe(picture);
+      benchmark::DoNotOptimize(picture.data());
+    } else {
+      environment.observe(state);
+      benchmark::DoNotOptimize(state.data());
+    }
   }
-  benchmark::DoNotOptimize(sum);
   bench.counters["steps/s"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
 }
+BENCHMARK_CAPTURE(Steps, state, ObservationOptions{});
+BENCHMARK_CAPTURE(Steps, rgb, ObservationOptions{.kind = ObservationKind::rgb});
+BENCHMARK_CAPTURE(Steps, grayscale84,
+                  ObservationOptions{.kind = ObservationKind::grayscale, .height = 84, .width = 84});
+BENCHMARK_CAPTURE(Steps, grayscale84Stack4,
+                  ObservationOptions{.kind = ObservationKind::grayscale, .height = 84, .width = 84, .stack = 4});
 
-void AgentSteps(benchmark::State& bench) { steps(bench, false); }
-BENCHMARK(AgentSteps);
-
-void AgentStepsWithScreen(benchmark::State& bench) { steps(bench, true); }
-BENCHMARK(AgentStepsWithScreen);
-
-// A batch of two, each step writing observations, rewards and flags.
-void VectorOfTwo(benchmark::State& bench) {
-  constexpr int n = 2;
+// A batch, each step writing observations, rewards, flags and counts.
+void Batch(benchmark::State& bench, int n) {
   const std::vector<Action> actions = randomActions();
   VectorEnvironment batch(n, {});
-  std::vector<double> observations(n * observationSize);
-  std::vector<double> rewards(n);
-  bool terminated[n];
-  bool truncated[n];
-  std::vector<std::int64_t> polls(n);
-  const BatchOut out{observations, {}, rewards, terminated, truncated, polls};
-  batch.reset(0, out);
+  BatchResults results(n, Environment({}));
+  std::vector<std::uint64_t> seeds(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < seeds.size(); ++i) seeds[i] = i;
+  batch.reset(seeds, {}, results.out());
   std::size_t next = 0;
   for (auto _ : bench) {
-    batch.step(std::span(actions).subspan(next % (actions.size() - n), n), out);
-    next += n;
+    batch.step(std::span(actions).subspan(next % (actions.size() - static_cast<std::size_t>(n)), n), results.out());
+    next += static_cast<std::size_t>(n);
   }
   bench.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(bench.iterations() * n), benchmark::Counter::kIsRate);
   bench.counters["threads"] = batch.threads();
 }
-BENCHMARK(VectorOfTwo)->UseRealTime();
+BENCHMARK_CAPTURE(Batch, 2, 2)->UseRealTime();
+BENCHMARK_CAPTURE(Batch, 16, 16)->UseRealTime();
 
 // A snapshot and its restore, as a search tries a future and comes back.
 void SnapshotAndRestore(benchmark::State& bench) {

@@ -4,7 +4,8 @@
 //   - Chromium's processor seconds per wall second while the page plays a
 //     key script, against a bare page that draws a 320x200 canvas every
 //     animation frame, in the same run;
-//   - the Node.js program's player phases a second against the native one's.
+//   - the Node.js program's player phases a processor second against the
+//     native one's, start-up apart.
 //
 // usage: node bench/web_figures.js [SECONDS]   (after scripts/test.sh or
 // scripts/web.sh build and the native build; tests/web holds Playwright).
@@ -98,26 +99,34 @@ async function cpuPerSecond(browser, origin, address, wait) {
   return cpu / wall;
 }
 
-// Player phases a second of a long headless run of random keys, start-up
-// included (timed alone too): the phases are counted from a traced run, and
-// timed in runs without a trace, which would time the trace's writing.
+// Processor seconds of this process's children that have ended.
+function childSeconds() {
+  const stat = fs.readFileSync('/proc/self/stat', 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[13]) + Number(fields[14])) / 100;
+}
+
+// Player phases a processor second of a long headless run of random keys,
+// start-up apart: the phases are counted from a traced run, and timed in runs
+// without a trace, which would time the trace's writing; the processor time of
+// a run that stops at its first poll is taken off.
 function phasesPerSecond(command, args, keyFile, polls) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varlok-speed-'));
   const run = (maxPolls, trace) => {
     fs.rmSync(path.join(folder, 'HISCORE'), { force: true });
     const extra = trace ? ['--trace', path.join(folder, 'trace.jsonl')] : [];
-    const start = process.hrtime.bigint();
+    const before = childSeconds();
     execFileSync(command, [...args, '--headless', '--keys', keyFile, '--max-polls', String(maxPolls), '--hiscore',
       path.join(folder, 'HISCORE'), ...extra], { cwd: folder, stdio: 'pipe' });
-    return Number(process.hrtime.bigint() - start) / 1e9;
+    return childSeconds() - before;
   };
   run(polls, true);
-  const phases = fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8').split('\n')
-    .filter((line) => line.startsWith('{"t":"phase"')).length;
-  const whole = Math.min(run(polls, false), run(polls, false));
+  const phases = Number(execFileSync('grep', ['-c', '^{"t":"phase"', path.join(folder, 'trace.jsonl')]));
+  fs.rmSync(path.join(folder, 'trace.jsonl'));
   const startUp = Math.min(run(1, false), run(1, false));
+  const whole = Math.min(run(polls, false), run(polls, false));
   fs.rmSync(folder, { recursive: true });
-  return { perSecond: phases / whole, startUp };
+  return { perSecond: phases / (whole - startUp), seconds: whole - startUp, startUp };
 }
 
 (async () => {
@@ -155,15 +164,18 @@ function phasesPerSecond(command, args, keyFile, polls) {
     server.close();
   }
 
-  const polls = 1000000;
+  // Enough polls for several processor seconds of the native program.
+  const polls = 8000000;
   const randomKeys = path.join(os.tmpdir(), `varlok-random-${process.pid}.keys`);
   fs.writeFileSync(randomKeys, execFileSync('python3', [path.join(root, 'tools/random_keys.py'), '--seed', '5',
     '--polls', String(polls)], { maxBuffer: 1 << 30 }));
   const nativeSpeed = phasesPerSecond(native, [], randomKeys, polls);
   const nodeSpeed = phasesPerSecond(process.execPath, [nodeProgram], randomKeys, polls);
   fs.rmSync(randomKeys);
-  console.log(`player phases a second, headless, ${polls} polls: native ${nativeSpeed.perSecond.toFixed(0)}, ` +
-    `Node.js ${nodeSpeed.perSecond.toFixed(0)}, ratio ${(nodeSpeed.perSecond / nativeSpeed.perSecond).toFixed(2)} ` +
-    `(goal at least 0.5); start-up ${(nativeSpeed.startUp * 1000).toFixed(0)} and ` +
-    `${(nodeSpeed.startUp * 1000).toFixed(0)} ms; on ${os.cpus().length} cores`);
+  console.log(`player phases a processor second, headless, ${polls} polls, start-up apart: ` +
+    `native ${nativeSpeed.perSecond.toFixed(0)} (${nativeSpeed.seconds.toFixed(1)} s), ` +
+    `Node.js ${nodeSpeed.perSecond.toFixed(0)} (${nodeSpeed.seconds.toFixed(1)} s), ` +
+    `ratio ${(nodeSpeed.perSecond / nativeSpeed.perSecond).toFixed(2)} (goal at least 0.8); start-up ` +
+    `${(nativeSpeed.startUp * 1000).toFixed(0)} and ${(nodeSpeed.startUp * 1000).toFixed(0)} ms; ` +
+    `on ${os.cpus().length} cores`);
 })();

@@ -15,9 +15,10 @@ play=(
   libsdl2-dev libpng-dev libx11-dev help2man
 )
 # Videos, WAV files and compressed traces; the tests, under Xvfb with a window
-# manager; the package's checks; the sanitizers, Valgrind; the Python module;
-# the browser build and its tests; the core for emulator front ends (the
-# front end's header) and the front end its tests run it in.
+# manager; the package's checks; the sanitizers, Valgrind; the Python module
+# and its wheel (pip wheel in a virtual environment); the browser build and
+# its tests; the core for emulator front ends (the front end's header) and the
+# front end its tests run it in.
 rest=(
   python3 libsndfile1-dev zlib1g-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
@@ -26,6 +27,7 @@ rest=(
   dpkg-dev man-db desktop-file-utils appstream gzip
   clang libclang-rt-14-dev valgrind
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
+  python3-venv python3-setuptools python3-wheel python3-pip
   emscripten nodejs chromium
   libcpp-httplib-dev libpqxx-dev libsqlite3-dev nlohmann-json3-dev postgresql wrk
   retroarch-dev retroarch

@@ -12,6 +12,7 @@
 // An Episode is a value: a copy is a snapshot of the whole machine and game,
 // and goes on exactly as the original would.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,10 +33,13 @@ inline constexpr int actionCount = 4;
 // The key an action types: nothing, Ins, Del or Space.
 std::string_view keyOf(Action action);
 
+// A high-score file's bytes, shared by every episode that starts from them.
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct EpisodeStart {
-  int seconds = 0;                      // 0-59, what start-up reads: the seed of the random numbers
-  std::vector<std::uint8_t> hiscore{};  // the high-score file's bytes; none for a new file
-  bool colour = true;                   // the answer to the colour question
+  int seconds = 0;        // 0-59, what start-up reads: the seed of the random numbers
+  SharedBytes hiscore{};  // the high-score file's bytes; none (or null) for a new file
+  bool colour = true;     // the answer to the colour question
   // Game over starts the next game instead of ending the episode.
   bool playsOn = false;
 };
@@ -44,6 +48,7 @@ struct StepResult {
   float scoreGained = 0;
   bool over = false;       // game over, or the exit key ended the program
   bool gameOver = false;   // the last gun was lost in this step
+  int gunsLost = 0;        // cannons lost in this step, the last gun's included
   std::int64_t polls = 0;  // keyboard polls made so far
 };
 
@@ -75,11 +80,13 @@ class Episode {
   // The graphics screen's colour numbers (0-3), as the game left them.
   std::span<const std::uint8_t, Screen::width * Screen::height> screen() const { return machine_.screen().pixels(); }
   // The high-score file's bytes as they stand.
-  const std::vector<std::uint8_t>& hiscore() const;
+  std::vector<std::uint8_t> hiscore() const;
+  // The guns as the game counts them (the status line shows one fewer).
+  int guns() const { return state_.guns; }
 
   // The numbers of the player phase the episode stands at (at game over's
   // key wait: as game over left them).
-  void observe(std::span<double, observationSize> out) const;
+  void observe(StateFields fields, std::span<float> out) const;
 
   // The keys typed so far as a key script that replays the episode from the
   // same high-score bytes. Unless the exit key ended it, the script ends the
@@ -89,15 +96,32 @@ class Episode {
 
   void watch(Trace* trace) { trace_ = trace; }
 
+  // The episode as bytes that another process can load: the game's own
+  // snapshot bytes (machine and state, versioned and checksummed) and the
+  // episode's, the high-score file's bytes after its first block included.
+  // fromBytes throws std::invalid_argument saying why it cannot load them.
+  std::vector<std::uint8_t> bytes() const;
+  static Episode fromBytes(std::span<const std::uint8_t> bytes);
+
+  // What the frames the machine crosses carry from now on (nothing at
+  // first), and those crossed since they were last taken.
+  void keepFrames(FramesKept kept) { machine_.keepFrames(kept); }
+  std::vector<Frame> takeFrames() { return machine_.takeFrames(); }
+
  private:
+  Episode() = default;
   StepResult play(std::string_view key);
   void stepProgram();
 
   Machine machine_;
   GameState state_;
-  Trace* trace_;
-  int seconds_;
-  bool playsOn_;
+  // The game reads and writes only the first block of the high-score file:
+  // the machine holds that block, and the bytes after it, which never
+  // change, stay shared with every episode from the same start.
+  SharedBytes hiscore_;
+  Trace* trace_ = nullptr;
+  int seconds_ = 0;
+  bool playsOn_ = false;
   std::string ended_;
 };
 

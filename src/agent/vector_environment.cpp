@@ -2,77 +2,58 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <exception>
-#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 
 namespace varlok {
-namespace {
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// A batch step takes microseconds, far less than a thread takes to wake from
-// sleep, so a waiting thread first spins a while, then keeps giving way to
-// other threads (on a busy machine the one it waits for may be among them),
-// and sleeps only after that.
-constexpr int spins = 64;
-constexpr auto giveWayFor = std::chrono::microseconds(50);
-
-std::uint32_t awaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-  for (int spin = 0; spin < spins; ++spin) {
-    const std::uint32_t now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    relax();
-  }
-  const auto until = std::chrono::steady_clock::now() + giveWayFor;
-  do {
-    const std::uint32_t now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    std::this_thread::yield();
-  } while (std::chrono::steady_clock::now() < until);
-  value.wait(old, std::memory_order_acquire);
-  return value.load(std::memory_order_acquire);
-}
-
-}  // namespace
-
-// Runs a job on items 0 to count-1 with the calling thread and the crew's
-// threads, each taking the next item nobody has taken, and returns when every
-// item is done. A thread slow to wake (on a busy machine) takes nothing, and
-// the others do its share instead of waiting for it.
+// Runs a job on items 0 to count-1: begin() wakes the crew's threads, which
+// take items as they come, each the next item nobody has taken; end() has
+// the calling thread take items too, and returns when every item is done.
+// A thread slow to wake (on a busy machine) takes nothing, and the others
+// do its share instead of waiting for it. Between rounds the threads sleep
+// on a condition variable: spinning a while before sleeping made no batch
+// faster in bench_agent and bench_python.py, and takes processor time from
+// whatever else runs.
 class VectorEnvironment::Crew {
  public:
   Crew(int threads, int items) : items_(static_cast<std::uint32_t>(items)), failures_(items_) {
     for (int thread = 1; thread < threads; ++thread) threads_.emplace_back([this] { work(); });
   }
   ~Crew() {
-    stopping_.store(true, std::memory_order_relaxed);
-    round_.fetch_add(1, std::memory_order_release);
-    round_.notify_all();
+    {
+      const std::scoped_lock lock(mutex_);
+      stopping_ = true;
+    }
+    begun_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
   int threads() const { return static_cast<int>(threads_.size()) + 1; }
 
-  void run(const std::function<void(int)>& job) {
-    job_ = &job;
-    done_.store(0, std::memory_order_relaxed);
-    const std::uint32_t round = round_.load(std::memory_order_relaxed) + 1;
-    ticket_.store(std::uint64_t{round} << 32, std::memory_order_release);
-    round_.store(round, std::memory_order_release);
-    round_.notify_all();
-    takeItems(round);
-    for (std::uint32_t done = done_.load(std::memory_order_acquire); done != items_;) {
-      done = awaitChange(done_, done);
+  void begin(std::function<void(int)> job) {
+    // Every item of the round before is done: no thread runs the job now.
+    job_ = std::move(job);
+    finished_.store(0, std::memory_order_relaxed);
+    {
+      const std::scoped_lock lock(mutex_);
+      ++round_;
+      ticket_.store(std::uint64_t{round_} << 32, std::memory_order_relaxed);
     }
+    if (!threads_.empty()) begun_.notify_all();
+  }
+
+  void end() {
+    // Only this thread changes the round.
+    takeItems(round_);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return finished_.load(std::memory_order_acquire) == items_; });
+    lock.unlock();
     for (std::exception_ptr& failure : failures_) {
       if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     }
@@ -92,31 +73,41 @@ class VectorEnvironment::Crew {
       } while (
           !ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire));
       try {
-        (*job_)(static_cast<int>(item));
+        job_(static_cast<int>(item));
       } catch (...) {
         failures_[item] = std::current_exception();
       }
-      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items_) done_.notify_one();
+      if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == items_) {
+        const std::scoped_lock lock(mutex_);
+        done_.notify_all();
+      }
     }
   }
 
   void work() {
     std::uint32_t seen = 0;
     for (;;) {
-      seen = awaitChange(round_, seen);
-      if (stopping_.load(std::memory_order_relaxed)) return;
+      {
+        std::unique_lock lock(mutex_);
+        begun_.wait(lock, [&] { return stopping_ || round_ != seen; });
+        if (stopping_) return;
+        seen = round_;
+      }
       takeItems(seen);
     }
   }
 
   const std::uint32_t items_;
-  std::vector<std::thread> threads_;
-  std::atomic<std::uint32_t> round_{0};
+  std::function<void(int)> job_;
+  std::mutex mutex_;
+  std::condition_variable begun_;         // a round began, or the crew stops
+  std::condition_variable done_;          // every item of the round is done
+  std::uint32_t round_ = 0;               // under the mutex
+  bool stopping_ = false;                 // under the mutex
   std::atomic<std::uint64_t> ticket_{0};  // the round in the high half, the next item in the low
-  std::atomic<std::uint32_t> done_{0};
-  std::atomic<bool> stopping_{false};
-  const std::function<void(int)>* job_ = nullptr;
+  std::atomic<std::uint32_t> finished_{0};
   std::vector<std::exception_ptr> failures_;  // by item
+  std::vector<std::thread> threads_;
 };
 
 namespace {
@@ -134,53 +125,164 @@ int threadsFor(int count) {
 
 }  // namespace
 
+BatchResults::BatchResults(int n, const Environment& like)
+    : count(static_cast<std::size_t>(n)),
+      states(like.options().observation.kind == ObservationKind::state ? count * like.observationSize() : 0),
+      pictures(states.empty() ? count * like.observationSize() : 0),
+      rewards(count),
+      terminated(new bool[count]{}),
+      truncated(new bool[count]{}),
+      polls(count),
+      guns(count),
+      gunLost(new bool[count]{}),
+      returns(count),
+      lengths(count),
+      times(count),
+      began(new bool[count]{}),
+      seeds(count) {}
+
+BatchOut BatchResults::out() {
+  return {.states = states,
+          .pictures = pictures,
+          .rewards = rewards,
+          .terminated = {terminated.get(), count},
+          .truncated = {truncated.get(), count},
+          .polls = polls,
+          .guns = guns,
+          .gunLost = {gunLost.get(), count},
+          .returns = returns,
+          .lengths = lengths,
+          .times = times,
+          .began = {began.get(), count},
+          .seeds = seeds};
+}
+
 VectorEnvironment::VectorEnvironment(int count, const EnvironmentOptions& options)
     : environments_(environments(count, options)), crew_(std::make_unique<Crew>(threadsFor(count), count)) {}
 
-VectorEnvironment::~VectorEnvironment() = default;
+VectorEnvironment::~VectorEnvironment() {
+  // A step sent and never received finishes before the environments go;
+  // its failures have nobody left to tell.
+  if (sent_) {
+    try {
+      crew_->end();
+    } catch (...) {
+    }
+  }
+}
 
 int VectorEnvironment::threads() const { return crew_->threads(); }
 
-void VectorEnvironment::write(int i, const Transition& t, const BatchOut& out) const {
-  const auto row = static_cast<std::size_t>(i);
-  const Episode& episode = environments_[row].episode();
-  episode.observe(out.observations.subspan(row * observationSize).first<observationSize>());
-  if (!out.screens.empty()) {
-    const auto screen = episode.screen();
-    std::copy(screen.begin(), screen.end(), out.screens.begin() + static_cast<std::ptrdiff_t>(row * screen.size()));
+void VectorEnvironment::notSent() const {
+  if (sent_) throw std::logic_error("a step was sent: receive it first");
+}
+
+const Environment& VectorEnvironment::at(int i) const {
+  notSent();
+  return environments_.at(static_cast<std::size_t>(i));
+}
+
+void VectorEnvironment::writeObservation(int i, const BatchOut& out) const {
+  const Environment& environment = environments_[static_cast<std::size_t>(i)];
+  const std::size_t size = environment.observationSize();
+  const std::size_t row = static_cast<std::size_t>(i) * size;
+  if (out.states.empty()) {
+    environment.observe(out.pictures.subspan(row, size));
+  } else {
+    environment.observe(out.states.subspan(row, size));
   }
+}
+
+void VectorEnvironment::writeStart(int i, const BatchOut& out) const {
+  const auto row = static_cast<std::size_t>(i);
+  const Environment& environment = environments_[row];
+  writeObservation(i, out);
+  out.rewards[row] = 0;
+  out.terminated[row] = false;
+  out.truncated[row] = false;
+  out.polls[row] = environment.episode().machine().polls();
+  out.guns[row] = environment.episode().guns();
+  out.gunLost[row] = false;
+  out.returns[row] = 0;
+  out.lengths[row] = 0;
+  out.times[row] = 0;
+  out.began[row] = true;
+  out.seeds[row] = environment.seed();
+}
+
+void VectorEnvironment::writeStep(int i, const Transition& t, const BatchOut& out) const {
+  const auto row = static_cast<std::size_t>(i);
+  const Environment& environment = environments_[row];
+  writeObservation(i, out);
   out.rewards[row] = t.reward;
   out.terminated[row] = t.terminated;
   out.truncated[row] = t.truncated;
   out.polls[row] = t.polls;
+  out.guns[row] = environment.episode().guns();
+  out.gunLost[row] = t.gunsLost > 0;
+  const bool ended = t.terminated || t.truncated;
+  out.returns[row] = ended ? environment.episodeReturn() : 0;
+  out.lengths[row] = ended ? environment.steps() : 0;
+  out.times[row] = ended ? environment.episodeTime() : 0;
+  out.began[row] = false;
+  out.seeds[row] = 0;
 }
 
-void VectorEnvironment::reset(std::uint64_t seed, const BatchOut& out) {
-  const std::function<void(int)> job = [&](int i) {
-    Environment& environment = environments_[static_cast<std::size_t>(i)];
-    environment.reset(seed + static_cast<std::uint64_t>(i));
-    write(i, {.polls = environment.episode().machine().polls()}, out);
-  };
-  crew_->run(job);
+void VectorEnvironment::reset(std::span<const std::uint64_t> seeds, std::span<const bool> which, const BatchOut& out) {
+  notSent();
+  if (seeds.size() != environments_.size() || (!which.empty() && which.size() != environments_.size())) {
+    throw std::invalid_argument("a seed and a choice for each of the " + std::to_string(size()) + " environments");
+  }
+  if (!started_ && !which.empty() && !std::all_of(which.begin(), which.end(), std::identity{})) {
+    throw std::logic_error("the first reset resets every environment");
+  }
+  crew_->begin([&](int i) {
+    const auto row = static_cast<std::size_t>(i);
+    Environment& environment = environments_[row];
+    if (which.empty() || which[row]) {
+      environment.reset(seeds[row]);
+      writeStart(i, out);
+    } else {
+      writeObservation(i, out);
+      out.polls[row] = environment.episode().machine().polls();
+      out.guns[row] = environment.episode().guns();
+      out.began[row] = false;
+      out.seeds[row] = 0;
+    }
+  });
+  crew_->end();
   started_ = true;
 }
 
-void VectorEnvironment::step(std::span<const Action> actions, const BatchOut& out) {
+void VectorEnvironment::send(std::span<const Action> actions, const BatchOut& out) {
+  notSent();
   if (!started_) throw std::logic_error("call reset() before step()");
   if (actions.size() != environments_.size()) {
     throw std::invalid_argument(std::to_string(actions.size()) + " actions for " + std::to_string(size()) +
                                 " environments");
   }
-  const std::function<void(int)> job = [&](int i) {
+  actions_.assign(actions.begin(), actions.end());
+  crew_->begin([this, out](int i) {
     Environment& environment = environments_[static_cast<std::size_t>(i)];
     if (environment.ended()) {
       environment.reset(environment.seed() + static_cast<std::uint64_t>(size()));
-      write(i, {.polls = environment.episode().machine().polls()}, out);
+      writeStart(i, out);
     } else {
-      write(i, environment.step(actions[static_cast<std::size_t>(i)]), out);
+      writeStep(i, environment.step(actions_[static_cast<std::size_t>(i)]), out);
     }
-  };
-  crew_->run(job);
+  });
+  sent_ = true;
+}
+
+void VectorEnvironment::receive() {
+  if (!sent_) throw std::logic_error("no step was sent");
+  sent_ = false;
+  crew_->end();
+}
+
+void VectorEnvironment::step(std::span<const Action> actions, const BatchOut& out) {
+  send(actions, out);
+  receive();
 }
 
 }  // namespace varlok

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "agent/episode.hpp"
+#include "agent/observation.hpp"
 #include "game/trace.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keys.hpp"
@@ -22,6 +24,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes fixture(const std::string& name) { return test::readBytes(VARLOK_SOURCE_DIR "/tests/replay/" + name); }
+SharedBytes shared(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
 
 // Random actions from a fixed seed, three in four of them a key.
 class RandomPlayer {
@@ -42,15 +45,15 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(Episode, StartsAtTheFirstPlayerPhaseOfTheWorkedExample) {
   const Episode episode({.seconds = 30});
-  Observation seen{};
-  episode.observe(seen);
+  std::array<float, allFieldsSize> seen{};
+  episode.observe(StateFields::all, seen);
   // {"t":"phase","game":1,"phase":1,"poll":2,"rng":10886971,"score":0,"nextBonus":50000,"guns":5,
   //  "highScore":0,"cannonX":150,"cannonDX":0,"lastKey":".","shot":[0,0,0],"batCount":3,"batTurn":0,
   //  "tickCount":0,"waveTimer":1,"paletteNo":0,"wingPhase":0,
   //  "bats":[[245,54,3,2],[139,40,3,2],[213,49,3,2]],"bombs":[[0,0,0],[0,0,0],[0,0,0]],"bombDY":0,
   //  "bombDrift":0,"raider":[0,0,0,0],"diver":[0,0,0,0]}
-  Observation expected{1, 1, 2, 10886971, 0,   50000, 5, 0, 150, 0,  '.', 0, 0,   0,  3, 0,
-                       0, 1, 0, 0,        245, 54,    3, 2, 139, 40, 3,   2, 213, 49, 3, 2};
+  std::array<float, allFieldsSize> expected{1, 1, 2, 10886971, 0,   50000, 5, 0, 150, 0,  '.', 0, 0,   0,  3, 0,
+                                            0, 1, 0, 0,        245, 54,    3, 2, 139, 40, 3,   2, 213, 49, 3, 2};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(episode.phase(), 1);
   EXPECT_EQ(episode.machine().polls(), 2);
@@ -95,7 +98,7 @@ struct ReplayCase {
 
 TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
   const std::vector<ReplayCase> cases{
-      {"to game over, beating the high score", {41, fixture("start-1.hiscore"), true}, 0, "farewell"},
+      {"to game over, beating the high score", {41, shared(fixture("start-1.hiscore")), true}, 0, "farewell"},
       {"stopped in play, without colour", {7, {}, false}, 400, "exit"},
   };
   for (const ReplayCase& c : cases) {
@@ -118,7 +121,7 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
       writeKeyScript(keys, episode.keyScript());
     }
     const auto replay = [&](const std::string& name, const std::string& options) {
-      test::writeBytes(dir.file(name + ".hiscore"), c.start.hiscore);
+      test::writeBytes(dir.file(name + ".hiscore"), c.start.hiscore ? *c.start.hiscore : Bytes{});
       const std::string command = std::string(VARLOK_BINARY) + " --headless --keys " + dir.file("episode.keys") +
                                   " --hiscore " + dir.file(name + ".hiscore") + " --trace " +
                                   dir.file(name + ".jsonl") + " " + options;
@@ -151,7 +154,7 @@ TEST(Episode, ASavedEpisodeReplaysThroughTheProgram) {
 // to game over and its high-score write, even after the copy it was restored
 // into had gone another way.
 TEST(Episode, ARestoredSnapshotGoesOnAsTheOriginal) {
-  Episode episode({.seconds = 2, .hiscore = fixture("start-50000.hiscore")});
+  Episode episode({.seconds = 2, .hiscore = shared(fixture("start-50000.hiscore"))});
   // Firing all the time lasts longer than random keys.
   for (int step = 0; step < 1000; ++step) {
     episode.step(Action::fire);
@@ -184,6 +187,28 @@ TEST(Episode, ARestoredSnapshotGoesOnAsTheOriginal) {
   EXPECT_EQ(copy.keyScript(), episode.keyScript());
   EXPECT_EQ(copy.hiscore(), episode.hiscore());
   EXPECT_EQ(copy.machine().now(), episode.machine().now());
+}
+
+// A large high-score file: the game reads and writes its first block only,
+// so episodes hold that block and share the rest, and the file comes back
+// whole with the new high score in its first record.
+TEST(Episode, SharesTheHighScoreFileBeyondItsFirstBlock) {
+  Bytes bytes = fixture("start-1.hiscore");
+  bytes.resize(1 << 20);
+  for (std::size_t i = RecordFile::blockSize; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  Episode episode({.seconds = 41, .hiscore = shared(bytes)});
+  EXPECT_EQ(episode.machine().fileInMemory("HISCORE").size(), RecordFile::blockSize);
+  EXPECT_EQ(episode.hiscore(), bytes);
+  while (!episode.over()) episode.step(Action::fire);
+  const Bytes after = episode.hiscore();
+  ASSERT_EQ(after.size(), bytes.size());
+  EXPECT_FALSE(std::equal(bytes.begin(), bytes.begin() + 4, after.begin()));  // the score beat the file's 1
+  EXPECT_TRUE(std::equal(bytes.begin() + RecordFile::blockSize, bytes.end(), after.begin() + RecordFile::blockSize));
+
+  // A file shorter than a block grows to one at the write, as on disk.
+  Episode small({.seconds = 41, .hiscore = shared(fixture("start-1-byte.hiscore"))});
+  while (!small.over()) small.step(Action::fire);
+  EXPECT_EQ(small.hiscore().size(), RecordFile::blockSize);
 }
 
 }  // namespace

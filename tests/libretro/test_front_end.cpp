@@ -207,6 +207,9 @@ TEST(RetroArch, ShowsTheColourQuestion) {
   if (std::system("command -v retroarch > /dev/null && command -v xvfb-run > /dev/null") != 0) {
     GTEST_SKIP() << "RetroArch or Xvfb is not installed (scripts/install-deps.sh installs them)";
   }
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "RetroArch cannot load a core built with AddressSanitizer";
+#endif
   const test::TempDir dir;
   for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directory(dir.path() / folder);
   std::ofstream(dir.file("retroarch.cfg")) << "audio_driver = \"null\"\n"

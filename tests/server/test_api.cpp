@@ -129,9 +129,14 @@ TEST_P(Api, EveryOtherClaimIsRefusedWithItsReasonAndNothingIsStored) {
        "the key script's keys ran out before a game over at 100 points (its games ended at 0 points)"},
       {claim("Ann", 0, test::textOf(corpus + "title-farewell.keys")), 422,
        "the key script left the program before a game over at 0 points"},
-      // The title waits for a key long after the poll limit.
+      // The title waits for a key long after the poll limit; a build with
+      // sanitizers, ten times slower, runs out of processor time first.
       {claim("Ann", 0, "seconds 30\n1 y\n20000000 Space\n"), 422,
+#ifdef __SANITIZE_ADDRESS__
+       "the replay used its 1000 ms of processor time before a game over at 0 points"},
+#else
        "the replay reached its limit of 10000000 polls before a game over at 0 points"},
+#endif
       {claim("Ann", 15850, random777 + std::string(largestRequest, '#')), 413, "a request larger than 1 MiB"},
       {claim(std::string(25, 'A'), 15850, random777), 400,
        "name must be 1 to 24 characters of printable ASCII (32-126)"},

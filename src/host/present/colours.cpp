@@ -57,9 +57,7 @@ std::array<Rgb, 4> greyShades(const std::array<Rgb, 4>& colours) {
   return shades;
 }
 
-void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
-  std::array<std::uint8_t, Screen::width * Screen::height> numbers;
-  screen.render(numbers, blinkOn);
+std::array<Rgb, 16> shownColours(const Screen& screen) {
   std::array<Rgb, 16> shown{};
   if (screen.mode() == ScreenMode::graphics) {
     std::array<Rgb, 4> four{textColour(screen.background())};
@@ -73,6 +71,13 @@ void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
       for (Rgb& colour : shown) colour = grey(brightness(colour));
     }
   }
+  return shown;
+}
+
+void renderPicture(const Screen& screen, bool blinkOn, Picture& out) {
+  std::array<std::uint8_t, Screen::width * Screen::height> numbers;
+  screen.render(numbers, blinkOn);
+  const std::array<Rgb, 16> shown = shownColours(screen);
   for (std::size_t i = 0; i < numbers.size(); ++i) out[i] = shown[numbers[i] & 15];
 }
 

@@ -16,6 +16,10 @@ using Rgb = std::uint32_t;  // 0xRRGGBB
 using Picture = std::array<Rgb, Screen::width * Screen::height>;
 void renderPicture(const Screen& screen, bool blinkOn, Picture& out);
 
+// What each colour number of the screen shows as: 0-3 on the graphics
+// screen (the rest black), 0-15 on the text screen.
+std::array<Rgb, 16> shownColours(const Screen& screen);
+
 // Characters of colours 16-31 blink as the adapter blinked them: 16 frames of
 // its 60 Hz picture on, 16 off (1.875 times a second). Counted in game time,
 // so the same run blinks the same way in the window and in its video.
