@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The installed program and its package, checked with the desktop's own tools.
 
-usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE [--write]
+usage: desktop_checks.py install|package|keys|page-icons --build BUILD --source SOURCE [--write]
 
   install  `cmake --install` into a scratch folder (prefix and DESTDIR):
            every file in place, the menu entry and the AppStream metadata
@@ -13,6 +13,8 @@ usage: desktop_checks.py install|package|keys --build BUILD --source SOURCE [--w
            unpacked where Debian's RetroArch looks loads
   keys     the key tables of the READMEs (the repository's and the players')
            are the ones --help's keys make; with --write they are rewritten
+  page-icons  the page's icons (web/icon-N.png) are the icon maker's; with
+           --write they are drawn anew
 """
 import argparse
 import ctypes
@@ -25,6 +27,8 @@ import tempfile
 from pathlib import Path
 
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
+# The page's favicon and the sizes a web app's manifest asks for.
+PAGE_ICON_SIZES = [32, 192, 512]
 APP_ID = "org.varlok.Varlok"
 
 
@@ -168,12 +172,29 @@ def check_keys(build, source, write):
     print(f"keys: {', '.join(READMES)} list the keys of --help, {table.count(chr(10)) - 2} rows")
 
 
+def check_page_icons(build, source, scratch, write):
+    """The page's icons are kept in the repository, as the browser build has
+    no libpng to draw them: they must be what the icon maker draws."""
+    maker = build / "desktop" / "varlok_icon"
+    for size in PAGE_ICON_SIZES:
+        kept = source / "web" / f"icon-{size}.png"
+        drawn = scratch / kept.name
+        run(maker, size, drawn)
+        if write:
+            kept.write_bytes(drawn.read_bytes())
+        elif not kept.exists() or kept.read_bytes() != drawn.read_bytes():
+            sys.exit(f"{kept} is not the icon maker's bat (cmake --build BUILD --target regenerate-page-icons)")
+    done = "drawn anew" if write else "the icon maker's bat"
+    print(f"page-icons: web/icon-N.png {done}, N = {', '.join(map(str, PAGE_ICON_SIZES))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["install", "package", "keys"])
+    parser.add_argument("check", choices=["install", "package", "keys", "page-icons"])
     parser.add_argument("--build", type=Path, required=True)
     parser.add_argument("--source", type=Path, required=True)
-    parser.add_argument("--write", action="store_true", help="keys: rewrite the READMEs' tables from --help")
+    parser.add_argument("--write", action="store_true",
+                        help="keys: rewrite the READMEs' tables from --help; page-icons: draw them anew")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="varlok-desktop-") as folder:
         scratch = Path(folder)
@@ -181,6 +202,8 @@ def main():
             check_install(options.build, options.source, scratch)
         elif options.check == "package":
             check_package(options.build, scratch)
+        elif options.check == "page-icons":
+            check_page_icons(options.build, options.source, scratch, options.write)
         else:
             check_keys(options.build, options.source, options.write)
 

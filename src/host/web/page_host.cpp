@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/present/colours.hpp"
+#include "host/present/notice_overlay.hpp"
 #include "host/present/sound_lead.hpp"
 #include "host/web/key_events.hpp"
 #include "platform/keys.hpp"
@@ -31,13 +32,28 @@ EM_JS(int, pageSoundStarted, (), { return Module.page.soundStarted() ? 1 : 0; })
 EM_JS(int, pageSoundQueued, (), { return Module.page.soundQueued(); });
 EM_JS(void, pagePlay, (const std::int16_t* samples, int count), { Module.page.play(samples, count); });
 EM_JS(int, pageFrozen, (), { return Module.page.frozen() ? 1 : 0; });
-EM_JS(void, pageFinished, (int lingers), { Module.page.finished(lingers); });
 
 }  // namespace
 
 void typeFromPage(std::string key) { typedKeys().push_back(std::move(key)); }
 
-PageHost::PageHost(bool replaying) : replaying_(replaying), pixels_(Screen::width * Screen::height) {}
+void dropTypedKeys() { typedKeys().clear(); }
+
+PageHost::PageHost(bool replaying, Notices& notices)
+    : replaying_(replaying),
+      notices_(notices),
+      picture_(std::make_unique<Picture>()),
+      pixels_(Screen::width * Screen::height) {}
+
+void PageHost::present(const Frame& frame) {
+  if (!skipping_) {
+    waiting_.push_back(frame);
+    return;
+  }
+  shown_ = frame.screen;
+  lastAt_ = frame.at;
+  soundUntil_ = frame.at;
+}
 
 void PageHost::typeKeys(Keyboard& keyboard) {
   auto& keys = typedKeys();
@@ -62,14 +78,15 @@ bool PageHost::goesOn() {
     held_ = true;
     return false;
   }
-  if (std::exchange(held_, false)) pace_.anchor(lastAt_, now_);
+  if (std::exchange(held_, false)) pace_.anchor(speed_.paced(lastAt_), now_);
   return true;
 }
 
 bool PageHost::catchUp() {
   if (storageBusy_) return false;
+  if (skipping_) return true;
   const auto real = now_;
-  while (!waiting_.empty() && pace_.wakeAt(waiting_.front().at, real) <= real) {
+  while (!waiting_.empty() && pace_.wakeAt(speed_.paced(waiting_.front().at), real) <= real) {
     const Frame& frame = waiting_.front();
     play(frame);
     lastAt_ = frame.at;
@@ -79,38 +96,53 @@ bool PageHost::catchUp() {
   return waiting_.empty();
 }
 
-void PageHost::draw() {
-  if (shown_) show(*shown_, blinkOn(lastAt_));
+void PageHost::skip(bool skipping) {
+  if (skipping_ && !skipping) held_ = true;
+  skipping_ = skipping;
 }
 
-void PageHost::finish(const Frame& last, bool lingers) {
-  for (const Frame& frame : waiting_) play(frame);
-  waiting_.clear();
-  play(last);
-  shown_ = last.screen;
-  // There is no window to close: the last picture stays on the canvas, with
-  // its blinking characters shown, never frozen in their off phase.
-  show(*last.screen, true);
-  pageFinished(lingers ? 1 : 0);
-}
-
-void PageHost::show(const Screen& screen, bool blinkOn) {
-  // Drawn only when it changed: most frames of play change nothing.
-  const bool blinks = screen.mode() == ScreenMode::text && blinkOn != blinkOn_;
-  if (version_ != 0 && screen.version() == version_ && !blinks) return;
-  version_ = screen.version();
-  blinkOn_ = blinkOn;
-  Picture picture;
-  renderPicture(screen, blinkOn, picture);
+void PageHost::draw(const TextPanel& panel) {
+  if (!shown_) return;
+  // Blinking characters stay shown once the run is over, never frozen in
+  // their off phase.
+  Drawn now{shown_->version(), finished_ || blinkOn(lastAt_), notices_.current(Notices::Clock::now()), panel};
+  const bool blinks = shown_->mode() == ScreenMode::text;
+  if (drawn_ && drawn_->version == now.version && (!blinks || drawn_->blinkOn == now.blinkOn) &&
+      drawn_->notice == now.notice && drawn_->panel == now.panel) {
+    return;
+  }
+  Picture& picture = *picture_;
+  if (now.panel.lines.empty()) {
+    renderPicture(*shown_, now.blinkOn, picture);
+  } else {
+    drawPanel(now.panel, picture);
+  }
+  drawNotice(now.notice, picture);
   for (std::size_t i = 0; i < picture.size(); ++i) {
     const Rgb rgb = picture[i];
     // Bytes R, G, B, A in memory order.
     pixels_[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
   }
   pageShow(pixels_.data());
+  drawn_ = std::move(now);
+}
+
+void PageHost::finish(const Frame& last, bool) {
+  // There is no window to close: the last picture stays on the canvas.
+  for (const Frame& frame : waiting_) play(frame);
+  waiting_.clear();
+  play(last);
+  shown_ = last.screen;
+  lastAt_ = last.at;
+  finished_ = true;
 }
 
 void PageHost::play(const Frame& frame) {
+  // Faster than the game's own speed there is nothing worth hearing.
+  if (speed_.times() != 1) {
+    soundUntil_ = frame.at;
+    return;
+  }
   samples_.clear();
   wave_.render(frame.sound, soundUntil_, frame.at, samples_);
   soundUntil_ = frame.at;
@@ -127,14 +159,17 @@ void PageHost::play(const Frame& frame) {
 extern "C" {
 
 // Returns what the page does with the event, as bits: 1 the browser must not
-// (preventDefault), 2 full screen on or off, 4 sound off or on.
+// (preventDefault), 2 full screen on or off, 4 sound off or on, 8 the event
+// is a key of the game's keyboard. `types`: the key goes to the run shown;
+// otherwise only the page's own keys count (a list is open, no run takes
+// keys).
 EMSCRIPTEN_KEEPALIVE int varlok_key_event(const char* code, const char* key, int numLock, int shift, int ctrl, int alt,
-                                          int repeat) {
+                                          int repeat, int types) {
   using namespace varlok;
   const PageKeyPress press = translateDomKey({code, key, numLock != 0, shift != 0, ctrl != 0, alt != 0, repeat != 0});
-  if (!press.key.empty()) typeFromPage(press.key);
+  if (types != 0 && !press.key.empty()) typeFromPage(press.key);
   return (press.preventsDefault ? 1 : 0) | (press.command == PageCommand::toggleFullScreen ? 2 : 0) |
-         (press.command == PageCommand::toggleMute ? 4 : 0);
+         (press.command == PageCommand::toggleMute ? 4 : 0) | (press.key.empty() ? 0 : 8);
 }
 
 // A touch button: the key of this name in key scripts ("Ins", "Space", "Y").
