@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "game/high_score.hpp"
-#include "platform/host.hpp"
 #include "platform/machine.hpp"
 
 namespace {

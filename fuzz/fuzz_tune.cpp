@@ -18,16 +18,13 @@ void require(bool holds) {
 void tune(std::string_view text) {
   using namespace varlok;
   MusicState state;
-  try {
-    playTuneText(text, state, [](const SoundEntry& entry) {
-      // A note's sound, 37 Hz (C of octave 0 is 65) to 7902 Hz, or its silence.
-      require(entry.hz == 0 || (entry.hz >= 37 && entry.hz <= 7902));
-      // The longest note: L1 at T32, 139776 / 32 = 4368 units.
-      require(entry.units >= 1 && entry.units <= 4368);
-    });
-  } catch (const MachineFailure& failure) {
-    require(std::string_view(failure.what()) == illegalFunctionCall);
-  }
+  const Refusal refusal = playTuneText(text, state, [](const SoundEntry& entry) {
+    // A note's sound, 37 Hz (C of octave 0 is 65) to 7902 Hz, or its silence.
+    require(entry.hz == 0 || (entry.hz >= 37 && entry.hz <= 7902));
+    // The longest note: L1 at T32, 139776 / 32 = 4368 units.
+    require(entry.units >= 1 && entry.units <= 4368);
+  });
+  require(refusal == nullptr || std::string_view(refusal) == illegalFunctionCall);
   require(state.octave >= 0 && state.octave <= 6);
   require(state.tempo >= 32 && state.tempo <= 255);
   require(state.length >= 1 && state.length <= 64);
@@ -39,12 +36,9 @@ void tone(const std::uint8_t* data) {
   float ticks = 0;
   std::memcpy(&hz, data, sizeof hz);
   std::memcpy(&ticks, data + sizeof hz, sizeof ticks);
-  try {
-    const int units = toneUnits(hz, ticks);
-    require(hz >= 37 && units >= 0 && units <= 65535);
-  } catch (const MachineFailure& failure) {
-    require(std::string_view(failure.what()) == illegalFunctionCall);
-  }
+  // -1: a tone the machine refuses as an illegal call.
+  const int units = toneUnits(hz, ticks);
+  require(units == -1 || (hz >= 37 && units >= 0 && units <= 65535));
 }
 
 }  // namespace
