@@ -59,7 +59,10 @@ TEST_F(WindowRun, AGamePlayedIsKeptWithAKeyScriptThatReplaysIt) {
   ASSERT_EQ(kept.size(), 1U);
   std::ofstream(dir.file("kept.keys")) << kept[0];
 
-  ASSERT_EQ(headless({"--keys", "kept.keys", "--trace", "h.trace"}), 0) << readText(dir.file("headless.err"));
+  // The game began with no high-score file, so its script has no hiscore
+  // line: the replay begins with none too, not with the file the game wrote.
+  ASSERT_EQ(headless({"--keys", "kept.keys", "--hiscore", "fresh.hiscore", "--trace", "h.trace"}), 0)
+      << readText(dir.file("headless.err"));
   const std::string gameOver = gameOverIn(readText(dir.file("w.trace")));
   ASSERT_FALSE(gameOver.empty());
   EXPECT_EQ(gameOverIn(readText(dir.file("h.trace"))), gameOver);
