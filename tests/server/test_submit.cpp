@@ -16,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "free_port.hpp"
@@ -125,6 +127,46 @@ TEST(Submit, AServerNobodyAnswersForCostsOneLineAndTheHallKeepsTheGames) {
   std::vector<std::int64_t> scores;
   for (const KeptGame& game : store.best(10)) scores.push_back(game.score);
   EXPECT_EQ(scores, (std::vector<std::int64_t>{24650, 8390, 7050, 4370}));
+}
+
+// A server of HTTPS on a local port whose certificate nobody signed.
+class UntrustedServer {
+ public:
+  explicit UntrustedServer(const test::TempDir& dir) {
+    const std::string made = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                             dir.file("key.pem") + " -out " + dir.file("cert.pem") + " 2>/dev/null";
+    if (std::system(made.c_str()) != 0) throw std::runtime_error("openssl made no certificate");
+    server_.emplace(dir.file("cert.pem").c_str(), dir.file("key.pem").c_str());
+    server_->Post("/api/games", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 201;
+      res.set_content("{\"id\": 1}", "application/json");
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    // Listening once bound: a connection waits for the thread.
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+  }
+  ~UntrustedServer() {
+    server_->stop();
+    thread_.join();
+  }
+  UntrustedServer(const UntrustedServer&) = delete;
+  UntrustedServer& operator=(const UntrustedServer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  std::optional<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(Submit, HttpsIsSpokenAndAnUntrustedCertificateRefused) {
+  const test::TempDir dir;
+  const UntrustedServer server(dir);
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  KeptGame game;
+  game.keys = "seconds 1\n";
+  EXPECT_EQ(GameSender(serverAddress("https://" + host), "Di").send(game),
+            "could not reach " + host + ": its certificate is not to be trusted");
 }
 
 // The program with these arguments and settings, which must stop before it
