@@ -243,6 +243,8 @@ TEST(Submit, BadAddressesAndNamesAreRefusedBeforeTheRunStarts) {
            "spaces, punctuation)"},
   };
   for (const Case& c : cases) {
+    // A build without a window reads no settings file.
+    if (!VARLOK_WINDOW_BUILT && !c.settings.empty()) continue;
     const auto [status, errors] = refusedAtStart(c.arguments, c.settings);
     EXPECT_EQ(status, 2) << c.error;
     if (c.settings.empty()) {
