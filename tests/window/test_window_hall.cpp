@@ -64,7 +64,10 @@ TEST_F(WindowRun, AGamePlayedIsKeptWithAKeyScriptThatReplaysIt) {
   ASSERT_EQ(kept.size(), 1U);
   std::ofstream(dir.file("kept.keys")) << kept[0];
 
-  ASSERT_EQ(headless({"--keys", "kept.keys", "--trace", "h.trace"}), 0) << readText(dir.file("headless.err"));
+  // From no high-score file, as the window began: the one it wrote at game
+  // over holds the game's own score when a shot of the typed Spaces hit.
+  ASSERT_EQ(headless({"--keys", "kept.keys", "--hiscore", "replay.hiscore", "--trace", "h.trace"}), 0)
+      << readText(dir.file("headless.err"));
   const std::string gameOver = gameOverIn(readText(dir.file("w.trace")));
   ASSERT_FALSE(gameOver.empty());
   EXPECT_EQ(gameOverIn(readText(dir.file("h.trace"))), gameOver);
