@@ -9,16 +9,17 @@ set -euo pipefail
 
 # The compiler and CMake, SDL2 for the window, its sound and pads, libpng for
 # screenshots, Xlib for the window's display, SQLite for the hall of fame,
-# and help2man, which the build makes the manual page with.
+# cpp-httplib (with OpenSSL) and nlohmann's JSON for sending its games to a
+# score server, and help2man, which the build makes the manual page with.
 play=(
   cmake g++ make pkg-config
-  libsdl2-dev libpng-dev libx11-dev libsqlite3-dev help2man
+  libsdl2-dev libpng-dev libx11-dev libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev help2man
 )
 # Videos, WAV files and compressed traces; the tests, under Xvfb with a window
 # manager; the package's checks; the sanitizers, Valgrind; the Python module
 # and its wheel (pip wheel in a virtual environment); the browser build and
 # its tests; the core for emulator front ends (the front end's header) and the
-# front end its tests run it in.
+# front end its tests run it in; openssl for a certificate nobody signed.
 rest=(
   python3 libsndfile1-dev zlib1g-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
@@ -29,7 +30,7 @@ rest=(
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
   python3-venv python3-setuptools python3-wheel python3-pip
   emscripten nodejs chromium
-  libcpp-httplib-dev libpqxx-dev nlohmann-json3-dev postgresql wrk
+  libpqxx-dev postgresql wrk openssl
   retroarch-dev retroarch
 )
 

@@ -128,6 +128,10 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
       }
     } else if (option == "--mute") {
       o.window.mute = true;
+    } else if (option == "--submit") {
+      o.submit = value();
+    } else if (option == "--name") {
+      o.name = value();
     } else if (option == "--help" || option == "-h") {
       o.help = true;
     } else if (option == "--version") {
@@ -149,9 +153,13 @@ Options parseCommandLine(std::span<const std::string_view> arguments) {
                                        {!o.run.wav.empty(), "--wav"},
                                        {!o.run.video.empty(), "--video"},
                                        {o.run.seconds.has_value(), "--seconds"},
-                                       {o.run.maxPolls.has_value(), "--max-polls"}}) {
+                                       {o.run.maxPolls.has_value(), "--max-polls"},
+                                       {!o.submit.empty(), "--submit"}}) {
       if (given) throw CommandLineError(std::string("--watch plays its key script in a window, without ") + other);
     }
+  }
+  if (o.headless && !o.submit.empty()) {
+    throw CommandLineError("--submit sends the games played in a window, not with --headless");
   }
   if (o.headless && !o.run.maxPolls) o.run.maxPolls = headlessMaxPolls;
   return o;
@@ -212,6 +220,9 @@ std::string usage() {
       "  --scale integer     the picture in whole pixels: each of the game's pixels the same whole\n"
       "                      number of pixels across and down, sharp at any size, with black bars\n"
       "  --mute              no sound\n"
+      "  --submit URL        send each game finished in the window to a score server as well\n"
+      "                      (http:// or https://), after it is kept in your hall of fame\n"
+      "  --name NAME         the name your games go under there (1 to 24 plain ASCII characters)\n"
       "  --help, --version   this text; the version\n"
       "\n"
       "Keys:\n";
@@ -227,7 +238,8 @@ std::string usage() {
       "  ~/.config/varlok/varlok.conf): the window's size and place, full screen, the scale, the\n"
       "  sound, and more keys for moving, firing and pausing (\"left = Left, A\"; each types the\n"
       "  game's own key). Options on the command line win over it for one run; headless runs\n"
-      "  neither read nor write it.\n";
+      "  neither read nor write it. \"submit = URL\" and \"name = NAME\" there send every game\n"
+      "  as --submit and --name do.\n";
   return text;
 }
 

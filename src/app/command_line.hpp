@@ -24,6 +24,10 @@ struct Options {
   bool headless = false;
   // The key script to watch (--watch), or empty.
   std::string watch;
+  // Where the games kept in the hall of fame are sent as well (--submit),
+  // and the player's name there (--name); empty for the settings'.
+  std::string submit;
+  std::string name;
   bool help = false;
   bool version = false;
   // Where Shift+F12 puts its videos, and whether they show the whole run

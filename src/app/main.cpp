@@ -19,6 +19,7 @@
 #endif
 #include "app/stop_signals.hpp"
 #include "game/high_score.hpp"
+#include "hall/game_sender.hpp"
 #include "hall/hall_store.hpp"
 #include "hall/playback.hpp"
 #include "hall/player_hall.hpp"
@@ -50,6 +51,34 @@ varlok::RunDescription watched(const varlok::Options& options) {
   return run;
 }
 
+// --submit or "submit =" in the settings: each game the hall keeps is sent
+// there as well, under the name of --name or "name =". Checked now, before
+// anything starts; throws SendingError naming what is wrong.
+std::optional<varlok::GameSender> sender(const varlok::Options& options) {
+  using namespace varlok;
+  const auto named = [](const std::string& where, const auto& check) {
+    try {
+      return check();
+    } catch (const SendingError& error) {
+      throw SendingError(where + ": " + error.what());
+    }
+  };
+  if (!options.name.empty()) named("--name", [&] { checkPlayerName(options.name); });
+  // A game watched is never kept, nor sent.
+  if (!options.watch.empty()) return std::nullopt;
+  const SendingSettings file = sendingSettings(options.window.settings);
+  const bool given = !options.submit.empty();
+  const std::string where = given ? "--submit" : options.window.settings.string() + ": submit";
+  const std::string& address = given ? options.submit : file.submit;
+  if (address.empty()) return std::nullopt;
+  if (!sendsGames()) throw SendingError(where + ": this build cannot send games (it was made without cpp-httplib)");
+  ServerAddress server = named(where, [&] { return serverAddress(address); });
+  if (!options.name.empty()) return GameSender(std::move(server), options.name);
+  if (file.name.empty()) throw SendingError(where + ": games are sent under a name: give --name NAME or name = NAME");
+  named(options.window.settings.string() + ": name", [&] { checkPlayerName(file.name); });
+  return GameSender(std::move(server), file.name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +105,13 @@ int main(int argc, char** argv) {
     std::cerr << "varlok: " << error.what() << '\n';
     return 2;
   }
+  std::optional<GameSender> sending;
+  try {
+    sending = sender(options);
+  } catch (const SendingError& error) {
+    std::cerr << "varlok: " << error.what() << '\n';
+    return 2;
+  }
   for (const std::filesystem::path& folder : options.folders) {
     if (std::error_code error; std::filesystem::create_directories(folder, error), error) {
       std::cerr << "varlok: cannot make the folder " << folder.string() << ": " << error.message() << '\n';
@@ -94,12 +130,17 @@ int main(int argc, char** argv) {
     }
     options.window.watching = true;
   }
+  // Caught for the whole process, before any thread starts (the hall's, whose
+  // games may still be on their way to a server when the run ends), and heeded by
+  // the run at its next step.
+  auto signals = std::make_unique<StopSignals>();
+  options.window.stop = &signals->stop();
   // Every game the player finishes in a window is kept in the hall of fame;
   // one watched is not.
   std::optional<PlayerHall> hall;
   if (!options.headless && options.watch.empty() && keepsHall()) {
     if (const std::filesystem::path folder = userDataFolder(); !folder.empty()) {
-      options.window.hall = &hall.emplace(folder / hallName, VARLOK_VERSION, options.videos);
+      options.window.hall = &hall.emplace(folder / hallName, VARLOK_VERSION, options.videos, std::move(sending));
     } else {
       std::cerr << "varlok: no hall of fame: neither XDG_DATA_HOME nor HOME names a folder\n";
     }
@@ -107,10 +148,6 @@ int main(int argc, char** argv) {
   // Shift+F12 in a window replays the game so far into a video.
   const bool savesVideos = !options.headless && writesVideo();
   options.run.keepsItsStart = savesVideos || hall.has_value();
-  // Caught for the whole process, before any thread starts, and heeded by
-  // the run at its next step.
-  auto signals = std::make_unique<StopSignals>();
-  options.window.stop = &signals->stop();
   int status = 0;
   try {
     auto run = std::make_unique<Run>(std::move(options.run));

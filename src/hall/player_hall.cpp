@@ -17,8 +17,9 @@ constexpr std::int64_t longestPlayback = 10'000'000;
 
 }  // namespace
 
-PlayerHall::PlayerHall(std::filesystem::path file, std::string version, std::filesystem::path exports)
-    : keeper_(std::move(version)), exports_(std::move(exports)) {
+PlayerHall::PlayerHall(std::filesystem::path file, std::string version, std::filesystem::path exports,
+                       std::optional<GameSender> sender)
+    : keeper_(std::move(version)), exports_(std::move(exports)), sender_(std::move(sender)) {
   try {
     store_.emplace(std::move(file), [this](const std::string& line) { tell(line); });
   } catch (const HallError& error) {
@@ -83,6 +84,9 @@ void PlayerHall::work() {
       const std::lock_guard news(lock_);
       news_ = kept;
     }
+    // Sent whether or not the disk kept it; the answer shows after the
+    // keeping's notice.
+    if (sender_) tell(sender_->send(game));
   }
 }
 

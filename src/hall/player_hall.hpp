@@ -1,7 +1,8 @@
 #pragma once
 // The window's hall of fame: each game the player finishes in the window is
 // kept by a thread of its own, so that the disk never costs the game its
-// pace. The list (Ctrl+H) and the playbacks come from the same store. What
+// pace, and sent from there to a score server when the player asked for
+// it. The list (Ctrl+H) and the playbacks come from the same store. What
 // goes wrong costs one line on standard error and a notice, never the game.
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "hall/game_keeper.hpp"
+#include "hall/game_sender.hpp"
 #include "hall/hall_store.hpp"
 #include "host/window.hpp"
 #include "run/run.hpp"
@@ -21,9 +23,11 @@ namespace varlok {
 class PlayerHall final : public GameHall {
  public:
   // `file`: the store, opened now; `version`: the program's, kept with each
-  // game; `exports`: the folder a game saved as a key script goes into.
-  PlayerHall(std::filesystem::path file, std::string version, std::filesystem::path exports);
-  // Keeps the games still waiting.
+  // game; `exports`: the folder a game saved as a key script goes into;
+  // `sender`: where each finished game is sent as well, if anywhere.
+  PlayerHall(std::filesystem::path file, std::string version, std::filesystem::path exports,
+             std::optional<GameSender> sender = std::nullopt);
+  // Keeps (and sends) the games still waiting.
   ~PlayerHall() override;
   PlayerHall(const PlayerHall&) = delete;
   PlayerHall& operator=(const PlayerHall&) = delete;
@@ -48,6 +52,7 @@ class PlayerHall final : public GameHall {
 
   GameKeeper keeper_;
   std::filesystem::path exports_;
+  std::optional<GameSender> sender_;
   std::optional<KeptGame> last_;  // the last game finished in this program
   std::mutex storeLock_;          // the store serves the worker and the window
   std::optional<HallStore> store_;

@@ -74,6 +74,15 @@ struct WindowOptions {
   const std::atomic<bool>* stop = nullptr;
 };
 
+// What the settings file says of sending games to a score server
+// ("submit = ADDRESS", "name = NAME"), read before the window opens; empty
+// where it says nothing, or without a window.
+struct SendingSettings {
+  std::string submit;
+  std::string name;
+};
+SendingSettings sendingSettings(const std::filesystem::path& settings);
+
 // A window with sound, at the real pace. `replaying`: the keys come from a
 // script, so the player's keys are ignored (the host's own still work).
 std::unique_ptr<Host> openWindow(const WindowOptions& options, bool replaying);

@@ -54,6 +54,11 @@ TEST(Settings, ReadLineByLine) {
       {"spaces and CRLF", "  volume=40 \r\nscale\t=\t2\r\n", with([](Settings& s) { s.volume = 40, s.scale = 2; }), {}},
       {"empty size and position mean none", "size = 640x480\nsize =\nposition = 1,2\nposition = \n", {}, {}},
       {"the last of a key wins", "volume = 10\nvolume = 20\n", with([](Settings& s) { s.volume = 20; }), {}},
+      // Checked by the program before the run starts, not here.
+      {"where games are sent, as written",
+       "submit = https://scores.example.org/ \nname =  Ann <b> \n",
+       with([](Settings& s) { s.submit = "https://scores.example.org/", s.name = "Ann <b>"; }),
+       {}},
       {"keys bound, any spelling of their names",
        "left = Left, a, kp4\nfire = up\npause =\n",
        with([](Settings& s) {
@@ -122,7 +127,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   const std::vector<Settings> cases{
       {},
       Settings{WindowSize{1600, 1200}, WindowPosition{-30, 4000}, true, 16, true, 0, arrowsUnbound()},
-      Settings{std::nullopt, std::nullopt, false, 3, false, 100, defaultBindings(), true},
+      Settings{std::nullopt, std::nullopt, false, 3, false, 100, defaultBindings(), true, "http://[::1]:80/a", "B"},
   };
   for (const Settings& settings : cases) {
     const std::string text = settingsText(settings);

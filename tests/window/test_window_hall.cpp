@@ -1,9 +1,14 @@
 // The hall of fame in a real window under Xvfb: a game played there is kept
 // with a key script that replays it; a game watched from a key script shows
 // what a headless replay shows, and nothing of the player's is written, the
-// high score and the hall included.
+// high score and the hall included; a game sent to a server that cannot be
+// reached costs one line and is kept all the same.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,6 +71,46 @@ TEST_F(WindowRun, AGamePlayedIsKeptWithAKeyScriptThatReplaysIt) {
   const std::string gameOver = gameOverIn(readText(dir.file("w.trace")));
   ASSERT_FALSE(gameOver.empty());
   EXPECT_EQ(gameOverIn(readText(dir.file("h.trace"))), gameOver);
+}
+
+// A local port held for as long as it lives, where nothing listens: a
+// connection there is refused.
+class DeafPort {
+ public:
+  DeafPort() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~DeafPort() { close(socket_); }
+  DeafPort(const DeafPort&) = delete;
+  DeafPort& operator=(const DeafPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
+
+TEST_F(WindowRun, AGameSentWhereNobodyAnswersIsKeptAllTheSame) {
+  const DeafPort deaf;
+  ASSERT_NE(deaf.port(), 0);
+  const std::string host = "127.0.0.1:" + std::to_string(deaf.port());
+  test::Child game({varlok, "--submit", "http://" + host, "--name", "Ann", "--trace", "/dev/stdout"},
+                   inWindowEnvironment(), dir.path().string(), dir.file("window.err"), dir.file("w.trace"));
+  const unsigned long window = test::findWindow(x.display());
+  ASSERT_NE(window, 0u) << readText(dir.file("window.err"));
+  ASSERT_TRUE(playBegins(window));
+  const std::string hall = dir.file("data/varlok/hall-of-fame.sqlite");
+  ASSERT_TRUE(test::waitUntil(150s, [&] { return !readText(dir.file("window.err")).empty(); }));
+  ASSERT_TRUE(exitTyped(game));
+  EXPECT_EQ(readText(dir.file("window.err")), "varlok: could not reach " + host + ": no connection\n");
+  EXPECT_EQ(keptKeys(hall).size(), 1U);
 }
 
 TEST_F(WindowRun, AGameWatchedShowsItsReplayAndWritesNothingOfThePlayers) {

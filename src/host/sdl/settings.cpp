@@ -104,6 +104,8 @@ std::string apply(std::string_view key, std::string_view value, Settings& s) {
     const auto volume = whole(value, 0, 100);
     if (!volume) return takes("a whole number from 0 to 100");
     s.volume = *volume;
+  } else if (key == "submit" || key == "name") {
+    (key == "submit" ? s.submit : s.name) = value;
   } else if (s.bindings.contains(key)) {
     std::vector<std::string> bound;
     for (const std::string_view name : namesIn(value)) {
@@ -186,6 +188,12 @@ const Entry entries[] = {
     {"left", "", boundKeys},
     {"fire", "", boundKeys},
     {"pause", "", boundKeys},
+    {"submit",
+     "# Send each game finished in the window to a score server as well, at\n"
+     "# this address (http:// or https://), under this name (1 to 24\n"
+     "# characters); nothing after = sends none.\n",
+     [](const Settings& s, std::string_view) { return s.submit; }},
+    {"name", "", [](const Settings& s, std::string_view) { return s.name; }},
 };
 
 // A UTF-8 byte-order mark, which some editors put at the start of a file.
@@ -391,6 +399,15 @@ Settings loadSettings(const std::filesystem::path& path) {
     std::cerr << "varlok: " << path.string() << ": " << problem << " (ignored)\n";
   }
   return read.settings;
+}
+
+SendingSettings sendingSettings(const std::filesystem::path& path) {
+  // The window tells of the file's faults when it opens.
+  bool failed = false;
+  const std::optional<std::string> text = path.empty() ? std::nullopt : readUpTo(path, longestFile, failed);
+  if (!text) return {};
+  const Settings read = readSettings(*text).settings;
+  return {.submit = read.submit, .name = read.name};
 }
 
 void saveSettings(const std::filesystem::path& path, const std::vector<SettingChange>& changed) {

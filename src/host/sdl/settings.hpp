@@ -38,6 +38,10 @@ struct Settings {
   // "scale = integer": the picture in whole pixels, the window opening at
   // the size of the scale above.
   bool integerScale = false;
+  // Where each finished game is sent, and the name it goes under; as the
+  // player wrote them, checked by the program before the run starts.
+  std::string submit{};
+  std::string name{};
   bool operator==(const Settings&) const = default;
 };
 
