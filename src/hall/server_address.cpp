@@ -19,17 +19,23 @@ std::string shown(std::string_view text) {
   return "\"" + line + "\"";
 }
 
+// Whether every character holds; the browser build's library has no ranges
+// algorithms yet.
+template <typename Holds>
+bool every(std::string_view text, Holds holds) {
+  return std::all_of(text.begin(), text.end(), holds);
+}
+
 bool isLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool isHostName(std::string_view host) {
-  return !host.empty() && std::ranges::all_of(host, [](char c) { return isLetterOrDigit(c) || c == '.' || c == '-'; });
+  return !host.empty() && every(host, [](char c) { return isLetterOrDigit(c) || c == '.' || c == '-'; });
 }
 
 bool isIpv6(std::string_view host) {
   return host.size() > 2 && host.front() == '[' && host.back() == ']' &&
-         std::ranges::all_of(host.substr(1, host.size() - 2), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
-         });
+         every(host.substr(1, host.size() - 2),
+               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
 }
 
 // The characters of a path that need no escaping and mean nothing else.
@@ -55,7 +61,7 @@ ServerAddress serverAddress(std::string_view text) {
     throw refuse("carries a user or a password: give the address alone");
   if (path.find_first_of("?#") != std::string_view::npos)
     throw refuse("has a query or a fragment: give the address alone");
-  if (!std::ranges::all_of(path, isPathCharacter)) throw refuse("has a character its path cannot hold");
+  if (!every(path, isPathCharacter)) throw refuse("has a character its path cannot hold");
 
   // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT.
   const std::size_t bracket = authority.rfind(']');
@@ -77,7 +83,7 @@ ServerAddress serverAddress(std::string_view text) {
 }
 
 void checkPlayerName(std::string_view name) {
-  const bool plain = std::ranges::all_of(name, [](char c) { return c >= ' ' && c <= '~'; });
+  const bool plain = every(name, [](char c) { return c >= ' ' && c <= '~'; });
   if (name.empty() || name.size() > longestName || !plain) {
     throw SendingError(shown(name) + " is no name of 1 to 24 plain ASCII characters (letters, digits, spaces, " +
                        "punctuation)");
